@@ -1,0 +1,113 @@
+#include "detector/process_spawn.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <linux/close_range.h>
+
+#include "common/text.h"
+#include "common/threads.h"
+
+namespace morvo {
+
+namespace {
+
+[[noreturn]] void child_fail(int report_fd, int err) {
+    ssize_t ignored = ::write(report_fd, &err, sizeof err);
+    (void)ignored;
+    _exit(127);
+}
+
+}  // namespace
+
+Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
+                                      const std::vector<std::string>& args,
+                                      const std::filesystem::path& cwd) {
+    int out[2], err[2], report[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return Error{os_error_text(errno)};
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        const int e = errno;
+        ::close(out[0]); ::close(out[1]);
+        return Error{os_error_text(e)};
+    }
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const int e = errno;
+        for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+        return Error{os_error_text(e)};
+    }
+    // Everything the child needs is prepared before fork: after it only
+    // async-signal-safe calls are allowed.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) _exit(127);  // the parent died before prctl
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (::dup2(out[1], STDOUT_FILENO) < 0 || ::dup2(err[1], STDERR_FILENO) < 0)
+            child_fail(report[1], errno);
+        // Descriptors of the app (display, sockets) are not the child's business.
+        ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+        if (::chdir(cwd.c_str()) != 0) child_fail(report[1], errno);
+        ::execv(program.c_str(), argv.data());
+        child_fail(report[1], errno);
+    }
+    const int fork_errno = errno;
+    ::close(out[1]);
+    ::close(err[1]);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(out[0]); ::close(err[0]); ::close(report[0]);
+        return Error{os_error_text(fork_errno)};
+    }
+    int child_errno = 0;
+    ssize_t n;
+    do n = ::read(report[0], &child_errno, sizeof child_errno);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof child_errno)) {
+        ::close(out[0]); ::close(err[0]);
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        return Error{os_error_text(child_errno)};
+    }
+    return SpawnedChild{pid, out[0], err[0]};
+}
+
+Result<std::optional<int>> try_wait(pid_t pid) {
+    int status = 0;
+    pid_t r;
+    do r = ::waitpid(pid, &status, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) return Error{os_error_text(errno)};
+    if (r == 0) return std::optional<int>{};
+    return std::optional<int>{status};
+}
+
+std::string render_wait_status(int status) {
+    std::string text = std::to_string(status);
+    if (WIFEXITED(status)) text += " (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+    else if (WIFSIGNALED(status)) text += " (killed by signal " + std::to_string(WTERMSIG(status)) + ")";
+    return text;
+}
+
+void reap_in_background(pid_t pid) {
+    start_detached_thread([pid] {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    });
+}
+
+}  // namespace morvo

@@ -1,0 +1,59 @@
+#pragma once
+// The detector state shared by the commands and the output reader threads.
+#include <sys/types.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvo {
+
+// Output buffer of the last 100 lines, prefixed by their stream.
+class DetectorLogBuffer {
+public:
+    static constexpr size_t kCapacity = 100;
+    void clear();
+    void push(std::string line);
+    std::vector<std::string> snapshot() const;
+    bool empty() const;
+    // The last n lines joined by line feeds.
+    std::string recent(size_t n) const;
+
+private:
+    mutable std::mutex lock_;
+    std::deque<std::string> lines_;
+};
+
+template <class T>
+class Locked {
+public:
+    T get() const { std::lock_guard g(lock_); return value_; }
+    void set(T v) { std::lock_guard g(lock_); value_ = std::move(v); }
+
+private:
+    mutable std::mutex lock_;
+    T value_{};
+};
+
+class StreamLatch;
+
+struct DetectorChild {
+    pid_t pid = -1;
+    std::optional<int> status;  // raw wait status once collected
+    std::shared_ptr<StreamLatch> streams;
+};
+
+// Lock order: child -> logs -> last_error, and child -> ready.
+struct PythonProcess {
+    std::mutex child_lock;
+    std::optional<DetectorChild> child;  // guarded by child_lock
+    std::shared_ptr<DetectorLogBuffer> logs = std::make_shared<DetectorLogBuffer>();
+    std::shared_ptr<Locked<bool>> ready = std::make_shared<Locked<bool>>();
+    std::shared_ptr<Locked<std::optional<std::string>>> last_error =
+        std::make_shared<Locked<std::optional<std::string>>>();
+};
+
+}  // namespace morvo

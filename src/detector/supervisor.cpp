@@ -1,0 +1,218 @@
+#include "detector/supervisor.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "common/text.h"
+#include "detector/output_reader.h"
+#include "detector/process_spawn.h"
+#include "files/user_dirs.h"
+#include "host/log.h"
+
+namespace morvo {
+
+namespace {
+
+constexpr size_t kRecentLines = 8;
+constexpr auto kWatch = std::chrono::seconds(3);
+constexpr auto kWatchPause = std::chrono::milliseconds(100);
+// How long an exit report waits for the output the detector wrote last.
+constexpr auto kLastWords = std::chrono::milliseconds(300);
+constexpr unsigned kDefaultVolume = 75;
+constexpr unsigned kMaxVolume = 100;
+
+const std::string kSeparator(58, '=');
+
+std::string not_found_text() {
+    const auto w = current_dir();
+    return std::string("Python executable '") + kDetectorName +
+           "' not found. Searched in resource directory and python/dist. Current directory: " +
+           (w ? w->native() : std::string("unknown"));
+}
+
+}  // namespace
+
+DetectorSupervisor::DetectorSupervisor(PythonProcess& state, DetectorLocations where)
+    : state_(state), where_(std::move(where)) {}
+
+void DetectorSupervisor::forget_child() {
+    const DetectorChild& child = *state_.child;
+    if (!child.status) reap_in_background(child.pid);
+    state_.child.reset();
+}
+
+Status DetectorSupervisor::kill_child() {
+    DetectorChild& child = *state_.child;
+    if (child.status) return success();
+    if (::kill(child.pid, SIGKILL) != 0) return Error{os_error_text(errno)};
+    return success();
+}
+
+Result<std::string> DetectorSupervisor::start_detector(const std::string& alert, std::optional<uint8_t> volume) {
+    log::info(kSeparator);
+    log::info("Starting detector with alert: " + alert);
+    std::lock_guard child_guard(state_.child_lock);
+    state_.logs->clear();
+    state_.last_error->set(std::nullopt);
+
+    if (state_.child) {
+        auto ended = try_wait(state_.child->pid);
+        if (ended && !ended->has_value()) {
+            log::warn("Detector is already running, cannot start again");
+            return Error{"Detector is already running"};
+        }
+        log::info("Previous detector process has finished, cleaning up");
+        if (ended) state_.child->status = **ended;
+        forget_child();
+    }
+
+    const auto executable = find_detector_executable(where_);
+    if (!executable) {
+        const std::string text = not_found_text();
+        log::error(text);
+        return Error{text};
+    }
+    log::info("Found Python executable: " + quoted_path(*executable));
+
+    const auto sounds = choose_sounds_dir(where_);
+    if (!sounds) {
+        const std::string text = "Failed to start detection executable at " + quoted_path(*executable) +
+                                 ". Error: the current directory cannot be determined";
+        log::error(text);
+        return Error{text};
+    }
+    log::info(sounds->log_line);
+
+    const unsigned vol = volume ? std::min<unsigned>(*volume, kMaxVolume) : kDefaultVolume;
+    log::info("Python executable: " + quoted_path(*executable));
+    log::info("Working directory: " + quoted_path(sounds->dir));
+    log::info("Alert argument: " + alert);
+    log::info("Volume argument: " + std::to_string(vol));
+    log::debug("Spawning Python process...");
+
+    auto spawned = spawn_with_pipes(*executable, {"--alert", alert, "--volume", std::to_string(vol)}, sounds->dir);
+    if (!spawned) {
+        const std::string text =
+            "Failed to start detection executable at " + quoted_path(*executable) + ". Error: " + spawned.error();
+        log::error(text);
+        log::error(kSeparator);
+        return Error{text};
+    }
+    log::info("Python process spawned successfully with PID: " + std::to_string(spawned->pid));
+    state_.ready->set(false);
+    auto streams = std::make_shared<StreamLatch>();
+    if (!start_output_reader(spawned->stderr_fd, DetectorStream::Stderr, state_.logs, state_.ready, streams))
+        log::warn("Failed to capture Python stderr");
+    if (!start_output_reader(spawned->stdout_fd, DetectorStream::Stdout, state_.logs, state_.ready, streams))
+        log::warn("Failed to capture Python stdout");
+    state_.child = DetectorChild{spawned->pid, std::nullopt, streams};
+
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        if (std::chrono::steady_clock::now() - started >= kWatch) break;
+        if (state_.ready->get()) break;
+        auto ended = try_wait(state_.child->pid);
+        if (!ended) {
+            const std::string text = "Error checking detector startup status: " + ended.error();
+            log::error(text);
+            return Error{text};
+        }
+        if (ended->has_value()) {
+            const int status = **ended;
+            state_.child->status = status;
+            state_.child->streams->wait_closed(kLastWords);
+            std::string report = "Detector exited during startup with status " + render_wait_status(status);
+            if (!state_.logs->empty()) report += ". Recent logs:\n" + state_.logs->recent(kRecentLines);
+            log::error(report);
+            state_.last_error->set(report);
+            forget_child();
+            return Error{report};
+        }
+        std::this_thread::sleep_for(kWatchPause);
+    }
+    const std::string text = "Detection started with executable at " + quoted_path(*executable);
+    log::info(text);
+    log::info(kSeparator);
+    return text;
+}
+
+Result<std::string> DetectorSupervisor::stop_detector() {
+    log::info("Stopping detector...");
+    std::lock_guard child_guard(state_.child_lock);
+    if (!state_.child) {
+        log::warn("Attempted to stop detector but no process is running");
+        return Error{"No detector process is running"};
+    }
+    const pid_t pid = state_.child->pid;
+    log::info("Killing Python process with PID: " + std::to_string(pid));
+    if (auto killed = kill_child(); !killed) {
+        log::error("Failed to kill process " + std::to_string(pid) + ": " + killed.error());
+        return Error{"Failed to kill process: " + killed.error()};
+    }
+    forget_child();
+    state_.ready->set(false);
+    log::info("Detector stopped successfully");
+    return std::string("Detector stopped successfully");
+}
+
+bool DetectorSupervisor::get_detector_status() {
+    log::debug("Checking detector status");
+    std::lock_guard child_guard(state_.child_lock);
+    if (!state_.child) {
+        log::debug("No detector process running");
+        return false;
+    }
+    auto ended = try_wait(state_.child->pid);
+    if (!ended) {
+        log::error("Error checking process status: " + ended.error());
+        forget_child();
+        return false;
+    }
+    if (!ended->has_value()) {
+        log::debug("Detector is running");
+        return true;
+    }
+    const int status = **ended;
+    state_.child->status = status;
+    state_.child->streams->wait_closed(kLastWords);
+    const std::string rendered = render_wait_status(status);
+    if (status == 0) {
+        log::warn("Detector process has finished successfully but unexpectedly - status: " + rendered);
+    } else {
+        const std::string text = "Detector process has finished with error - status: " + rendered;
+        log::error(text);
+        if (!state_.logs->empty()) state_.last_error->set(text + "\n" + state_.logs->recent(kRecentLines));
+    }
+    forget_child();
+    return false;
+}
+
+bool DetectorSupervisor::get_detector_ready() {
+    log::debug("Checking detector ready status");
+    const bool ready = state_.ready->get();
+    log::debug(std::string("Detector ready: ") + (ready ? "true" : "false"));
+    return ready;
+}
+
+std::vector<std::string> DetectorSupervisor::get_detector_logs() {
+    log::debug("Retrieving detector logs");
+    auto lines = state_.logs->snapshot();
+    log::debug("Retrieved " + std::to_string(lines.size()) + " log lines");
+    return lines;
+}
+
+std::optional<std::string> DetectorSupervisor::get_detector_last_error() { return state_.last_error->get(); }
+
+void DetectorSupervisor::shutdown_detector() {
+    std::lock_guard child_guard(state_.child_lock);
+    if (!state_.child) return;
+    log::info("Killing Python process with PID: " + std::to_string(state_.child->pid));
+    (void)kill_child();
+    forget_child();
+}
+
+}  // namespace morvo

@@ -1,0 +1,12 @@
+#pragma once
+#include <filesystem>
+
+#include "common/result.h"
+
+namespace morvo {
+
+// ~/Library/Application Support/Morvo, created when missing; carries the
+// combined log and the backend log over from the former "Harlun" directory.
+Result<std::filesystem::path> get_app_data_dir();
+
+}  // namespace morvo

@@ -1,0 +1,68 @@
+#include "files/detection_log.h"
+
+#include "common/text.h"
+#include "files/app_data_dir.h"
+#include "files/file_io.h"
+#include "host/log.h"
+
+namespace morvo {
+
+namespace {
+
+std::string header(const char* label) {
+    return "# Morvo Detection Log\n# " + std::string(label) + ": " + local_timestamp_now() + "\n";
+}
+
+}  // namespace
+
+Result<std::filesystem::path> get_detection_log_file_path() {
+    auto dir = get_app_data_dir();
+    if (!dir) return Error{dir.error()};
+    const auto path = *dir / "morvo_detections.log";
+    if (path_exists(path)) return path;
+    const auto combined = *dir / "nailbite_log.txt";
+    if (path_exists(combined)) {
+        if (auto copied = copy_file_contents(combined, path); !copied)
+            log::warn("Failed to seed detection log from existing combined log: " + copied.error());
+        else
+            log::info("Seeded detection log from existing combined log at " + quoted_path(combined));
+        return path;
+    }
+    if (auto made = write_file(path, header("Created")); !made)
+        return Error{"Failed to create detection log file: " + made.error()};
+    return path;
+}
+
+Result<std::string> read_log_file() {
+    log::debug("Reading Python detection log file");
+    auto path = get_detection_log_file_path();
+    if (!path) return Error{path.error()};
+    auto text = read_utf8_file(*path);
+    if (!text) {
+        log::error("Failed to read Python detection log file: " + text.error());
+        return Error{"Failed to read log file: " + text.error()};
+    }
+    return text;
+}
+
+Result<std::string> clear_log_file() {
+    log::info("Clearing Python detection log file");
+    auto path = get_detection_log_file_path();
+    if (!path) return Error{path.error()};
+    if (auto written = write_file(*path, header("Cleared")); !written) {
+        log::error("Failed to clear Python detection log file: " + written.error());
+        return Error{"Failed to clear log file: " + written.error()};
+    }
+    log::info("Python detection log file cleared successfully");
+    return std::string("Log file cleared successfully");
+}
+
+Result<std::string> get_log_file_path_cmd() {
+    log::debug("Getting Python detection log file path");
+    auto path = get_detection_log_file_path();
+    if (!path) return Error{path.error()};
+    log::info("Detection log file path: " + path->native());
+    return utf8_lossy(path->native());
+}
+
+}  // namespace morvo

@@ -1,0 +1,31 @@
+#pragma once
+// Small file operations whose failures carry the operating system's text.
+#include <filesystem>
+#include <string>
+
+#include "common/result.h"
+
+namespace morvo {
+
+// A path "exists" when its metadata can be read, symbolic links followed.
+bool path_exists(const std::filesystem::path& path);
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path);
+
+// Reads the whole file; content that is not UTF-8 is an error.
+Result<std::string> read_utf8_file(const std::filesystem::path& path);
+
+// Creates or truncates the file and writes the bytes in place.
+Status write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes beside the target and renames over it, so a failure never leaves a
+// half-written file behind.
+Status replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Copies the content byte for byte; the target is created (or truncated).
+Status copy_file_contents(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// mkdir -p with mode 0777 before the umask.
+Status make_directories(const std::filesystem::path& path);
+
+}  // namespace morvo

@@ -1,0 +1,32 @@
+#include "files/reflections_export.h"
+
+#include "common/text.h"
+#include "files/file_io.h"
+#include "files/user_dirs.h"
+
+namespace morvo {
+
+namespace {
+
+bool is_plain_file_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+Result<std::string> save_reflections_export(const std::string& filename, const std::string& contents) {
+    const auto home = home_dir();
+    if (!home) return Error{"Could not locate Desktop directory"};
+    const auto desktop = *home / "Desktop";
+    if (!is_plain_file_name(filename))
+        return Error{"Failed to write export file: the file name must be a plain name without a directory"};
+    if (auto made = make_directories(desktop); !made)
+        return Error{"Failed to create directory for export: " + made.error()};
+    const auto target = desktop / filename;
+    if (auto written = replace_file(target, contents); !written)
+        return Error{"Failed to write export file: " + written.error()};
+    return utf8_lossy(target.native());
+}
+
+}  // namespace morvo

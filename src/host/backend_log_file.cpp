@@ -1,0 +1,77 @@
+#include "host/backend_log_file.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "common/text.h"
+#include "files/app_data_dir.h"
+#include "files/file_io.h"
+#include "host/log.h"
+
+namespace morvo {
+
+namespace {
+
+constexpr const char* kFileName = "morvo_backend.log";
+
+Result<std::filesystem::path> backend_log_path() {
+    auto dir = get_app_data_dir();
+    if (!dir) return Error{dir.error()};
+    return *dir / kFileName;
+}
+
+}  // namespace
+
+Status setup_backend_log() {
+    auto dir = get_app_data_dir();
+    if (!dir) return Error{"Failed to get log path: " + dir.error()};
+    const auto path = *dir / kFileName;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return Error{"Failed to open log file: " + os_error_text(errno)};
+    if (std::string reason; !log::install(fd, &reason))
+        return Error{"Failed to initialize logger: " + reason};
+    const std::string rule(58, '=');
+    log::info(rule);
+    log::info("Morvo Backend Logging Initialized");
+    log::info("Log file: " + path.native());
+    log::info(rule);
+    return success();
+}
+
+Result<std::string> read_backend_log_file() {
+    log::debug("Reading backend log file");
+    auto path = backend_log_path();
+    if (!path) return Error{path.error()};
+    auto text = read_utf8_file(*path);
+    if (!text) {
+        const std::string message = "Failed to read backend log file: " + text.error();
+        log::error(message);
+        return Error{message};
+    }
+    return text;
+}
+
+Result<std::string> clear_backend_log_file() {
+    log::info("Clearing backend log file");
+    auto path = backend_log_path();
+    if (!path) return Error{path.error()};
+    const std::string header = "# Morvo Backend Log\n# Cleared: " + local_timestamp_now() + "\n";
+    if (auto written = write_file(*path, header); !written) {
+        const std::string message = "Failed to clear backend log file: " + written.error();
+        log::error(message);
+        return Error{message};
+    }
+    log::info("Backend log file cleared successfully");
+    return std::string("Backend log file cleared successfully");
+}
+
+Result<std::string> get_backend_log_file_path_cmd() {
+    log::debug("Getting backend log file path");
+    auto path = backend_log_path();
+    if (!path) return Error{path.error()};
+    log::info("Backend log file path: " + path->native());
+    return utf8_lossy(path->native());
+}
+
+}  // namespace morvo

@@ -1,0 +1,149 @@
+#include "host/log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "common/threads.h"
+
+namespace morvo::log {
+
+namespace {
+
+struct Logger {
+    int fd = -1;
+    bool colour = false;
+    std::mutex file_lock;
+    std::mutex console_lock;
+};
+
+std::mutex install_lock;
+Logger* current = nullptr;
+
+std::string_view level_name(Level level) {
+    switch (level) {
+        case Level::Error: return "ERROR";
+        case Level::Warn: return "WARN";
+        case Level::Info: return "INFO";
+        case Level::Debug: return "DEBUG";
+        case Level::Trace: return "TRACE";
+    }
+    return "";
+}
+
+std::string_view level_colour(Level level) {
+    switch (level) {
+        case Level::Error: return "\x1b[31m";
+        case Level::Warn: return "\x1b[33m";
+        case Level::Info: return "\x1b[32m";
+        default: return "\x1b[34m";
+    }
+}
+
+void write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // a lost record never stops the application
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+std::string format_file_line(Level level, std::string_view target, unsigned long thread,
+                             std::string_view message, int64_t unix_seconds, uint32_t nanos) {
+    std::tm tm{};
+    const std::time_t t = static_cast<std::time_t>(unix_seconds);
+    gmtime_r(&t, &tm);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::string line = stamp;
+    if (nanos != 0) {
+        char frac[16];
+        std::snprintf(frac, sizeof frac, ".%09u", nanos);
+        std::string f = frac;
+        while (f.back() == '0') f.pop_back();
+        line += f;
+    }
+    line += "Z [";
+    line += level_name(level);
+    line += "] ";
+    if (level == Level::Debug) {
+        line += "(" + std::to_string(thread) + ") ";
+        line += target;
+        line += ": ";
+    }
+    line += message;
+    line += '\n';
+    return line;
+}
+
+void write(Level level, std::string_view target, std::string_view message) {
+    if (level == Level::Trace) return;
+    Logger* logger;
+    {
+        std::lock_guard g(install_lock);
+        logger = current;
+    }
+    if (!logger) return;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    {
+        const std::string line = format_file_line(level, target, thread_number(), message,
+                                                  ts.tv_sec, static_cast<uint32_t>(ts.tv_nsec));
+        std::lock_guard g(logger->file_lock);
+        write_all(logger->fd, line);
+    }
+    if (level == Level::Debug) return;
+    std::tm tm{};
+    gmtime_r(&ts.tv_sec, &tm);
+    char clock[16];
+    std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
+    std::string line = clock;
+    line += " [";
+    if (logger->colour) line += level_colour(level);
+    line += level_name(level);
+    if (logger->colour) line += "\x1b[0m";
+    line += "] ";
+    line += message;
+    line += '\n';
+    std::lock_guard g(logger->console_lock);
+    write_all(level == Level::Error ? STDERR_FILENO : STDOUT_FILENO, line);
+}
+
+bool install(int fd, std::string* reason) {
+    std::lock_guard g(install_lock);
+    if (current) {
+        if (reason) *reason = "attempted to set a logger after the logging system was already initialized";
+        ::close(fd);
+        return false;
+    }
+    auto* logger = new Logger;  // lives for the rest of the process
+    logger->fd = fd;
+    const char* term = std::getenv("TERM");
+    logger->colour = isatty(STDOUT_FILENO) && term && std::string_view(term) != "dumb" &&
+                     !std::getenv("NO_COLOR");
+    current = logger;
+    return true;
+}
+
+bool installed() {
+    std::lock_guard g(install_lock);
+    return current != nullptr;
+}
+
+void reset_for_tests() {
+    std::lock_guard g(install_lock);
+    if (current) ::close(current->fd);
+    delete current;
+    current = nullptr;
+}
+
+}  // namespace morvo::log

@@ -1,0 +1,95 @@
+#include "lib/run.h"
+
+#include <glib-unix.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "detector/supervisor.h"
+#include "files/autostart_migration.h"
+#include "host/backend_log_file.h"
+#include "host/log.h"
+#include "host/single_instance.h"
+#include "lib/commands.h"
+#include "shell/app_paths.h"
+#include "shell/app_shell.h"
+
+namespace morvo {
+
+namespace {
+
+constexpr const char* kVersion = "1.0.0";
+
+ShellOptions parse_options(const std::vector<std::string>& args) {
+    ShellOptions options;
+    for (const auto& a : args) {
+        if (a == "--automation") options.automation = true;
+        else if (a == "--dev") options.dev_server = true;
+        else if (a == "--mock-camera") options.mock_camera = true;
+    }
+    return options;
+}
+
+// SIGTERM and SIGINT end the app through the same path as closing the
+// window, so the detector does not outlive it.
+void quit_on_signals(GtkMainWindow& window) {
+    static GtkMainWindow* target = &window;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(sig, [](gpointer) -> gboolean {
+            if (GtkWindow* w = target->get()) gtk_window_close(w);
+            else gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+        }, nullptr);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (auto logging = setup_backend_log(); !logging)
+        std::fprintf(stderr, "Failed to setup logging: %s\n", logging.error().c_str());
+    log::info("Starting Morvo application");
+    log::info("Platform: linux");
+    log::info("Architecture: x86_64");
+
+    static GtkMainWindow main_window;
+    // Single instance first: a second launch ends here.
+    if (claim_single_instance(single_instance_dir(), kBundleId, args,
+                              [](const std::vector<std::string>& a, const std::string& cwd) {
+                                  on_second_instance(main_window, a, cwd);
+                              }) == InstanceRole::Secondary)
+        return 0;
+
+    static PythonProcess python_process;
+    static DetectorSupervisor detector(python_process,
+                                       DetectorLocations{resource_dir(), app_config_dir(), self_executable()});
+    static CommandTable table;
+    add_app_commands(table, detector, main_window);
+
+    ShellHooks hooks;
+    hooks.setup = [](AutostartControl& autostart) {
+        migrate_macos_autostart(autostart);
+        log::info("Application setup complete");
+        log::info("App name: Morvo");
+        log::info(std::string("App version: ") + kVersion);
+    };
+    hooks.close_requested = [] {
+        log::info("Main window closing - cleaning up Python process");
+        detector.shutdown_detector();
+    };
+    quit_on_signals(main_window);
+    std::string failure;
+    if (!run_shell(parse_options(args), table, main_window, hooks, &failure)) {
+        std::fprintf(stderr, "error while running Morvo application: %s\n", failure.c_str());
+        return 1;
+    }
+    log::info("Application shutting down");
+    // The detector is already gone unless the loop ended without a close request.
+    detector.shutdown_detector();
+    return 0;
+}
+
+}  // namespace morvo

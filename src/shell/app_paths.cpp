@@ -1,0 +1,39 @@
+#include "shell/app_paths.h"
+
+#include <cstdlib>
+
+#include "files/user_dirs.h"
+#include "shell/xdg_autostart.h"
+
+namespace morvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path xdg_dir(const char* variable, const char* fallback_under_home) {
+    if (const char* v = std::getenv(variable); v && *v == '/') return v;
+    const auto home = home_dir();
+    return (home ? *home : fs::path("/")) / fallback_under_home;
+}
+
+}  // namespace
+
+std::optional<fs::path> self_executable() {
+    std::error_code ec;
+    auto p = fs::canonical("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return p;
+}
+
+std::optional<fs::path> resource_dir() {
+    const auto exe = self_executable();
+    if (!exe) return std::nullopt;
+    return exe->parent_path() / "resources";
+}
+
+fs::path app_config_dir() { return xdg_config_home() / kBundleId; }
+fs::path app_local_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share") / kBundleId; }
+fs::path app_cache_dir() { return xdg_dir("XDG_CACHE_HOME", ".cache") / kBundleId; }
+
+}  // namespace morvo

@@ -1,0 +1,53 @@
+#pragma once
+// Desktop notifications through org.freedesktop.Notifications on the session
+// bus. A click ("default" action) presents the main window and is reported to
+// the page.
+#include <gio/gio.h>
+
+#include <condition_variable>
+#include <functional>
+#include <set>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.h"
+
+namespace morvo {
+
+class DesktopNotifications {
+public:
+    using ClickHandler = std::function<void(uint32_t id)>;
+
+    // icon_path: a PNG on disk used as the notification icon ("" for none).
+    DesktopNotifications(std::string app_name, std::string icon_path, ClickHandler on_click);
+    ~DesktopNotifications();
+
+    // true when a notification server answers on the session bus.
+    bool is_permission_granted();
+    // "granted" or "denied": there is nothing to ask on this desktop.
+    std::string request_permission();
+    // options: the page's notification options with "title" added.
+    Result<uint32_t> notify(const nlohmann::json& options);
+    void close(uint32_t id);
+
+private:
+    // Waits for the connection begun at construction; call off the main thread.
+    GDBusConnection* bus();
+    static void on_connected(GObject*, GAsyncResult* result, gpointer self);
+    static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                          GVariant* params, gpointer self);
+
+    std::string app_name_;
+    std::string icon_path_;
+    ClickHandler on_click_;
+    std::mutex lock_;
+    GDBusConnection* bus_ = nullptr;
+    guint subscription_ = 0;
+    bool connected_ = false;
+    std::condition_variable connected_signal_;
+    std::set<uint32_t> ours_;
+};
+
+}  // namespace morvo

@@ -1,0 +1,98 @@
+#include "shell/invoke_bridge.h"
+
+#include <nlohmann/json.hpp>
+
+#include "host/log.h"
+#include "page_scripts.h"
+
+namespace morvo {
+
+namespace {
+
+struct Bridge {
+    WebKitWebView* view;
+    Dispatcher* dispatcher;
+    std::string origin;
+};
+
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    std::string payload;
+};
+
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, std::string payload) {
+    auto* pending = new PendingReply{reply, context, std::move(payload)};
+    // Replies are delivered on the main thread, in the order they are posted.
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* p = static_cast<PendingReply*>(data);
+            JSCValue* value = jsc_value_new_string(p->context, p->payload.c_str());
+            webkit_script_message_reply_return_value(p->reply, value);
+            g_object_unref(value);
+            return G_SOURCE_REMOVE;
+        },
+        pending,
+        [](gpointer data) {
+            auto* p = static_cast<PendingReply*>(data);
+            webkit_script_message_reply_unref(p->reply);
+            g_object_unref(p->context);
+            delete p;
+        });
+}
+
+std::string error_payload(const std::string& text) {
+    return nlohmann::json{{"error", text}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* bridge = static_cast<Bridge*>(data);
+    const gchar* uri = webkit_web_view_get_uri(bridge->view);
+    if (!uri || !is_same_origin(uri, bridge->origin)) {
+        webkit_script_message_reply_return_error_message(reply, "invoke is not allowed from this origin");
+        return TRUE;
+    }
+    webkit_script_message_reply_ref(reply);
+    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+    gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    const auto message = nlohmann::json::parse(text ? text : "", nullptr, false);
+    g_free(text);
+    if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
+        send_reply(reply, context, error_payload("malformed invoke message"));
+        return TRUE;
+    }
+    const std::string command = message["command"].get<std::string>();
+    nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
+    bridge->dispatcher->dispatch(command, std::move(args), [reply, context](CommandResult result) {
+        send_reply(reply, context,
+                   result ? nlohmann::json{{"value", result.value()}}.dump(-1, ' ', false,
+                                                                            nlohmann::json::error_handler_t::replace)
+                          : error_payload(result.error()));
+    });
+    return TRUE;
+}
+
+}  // namespace
+
+bool is_same_origin(const std::string& uri, const std::string& origin) {
+    if (uri.compare(0, origin.size(), origin) != 0) return false;
+    return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
+           uri[origin.size()] == '#';
+}
+
+void install_invoke_bridge(WebKitUserContentManager* manager, WebKitWebView* view, Dispatcher& dispatcher,
+                           std::string allowed_origin) {
+    auto* bridge = new Bridge{view, &dispatcher, std::move(allowed_origin)};  // lives as long as the view
+    g_signal_connect(manager, "script-message-with-reply-received::morvo", G_CALLBACK(on_message), bridge);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "morvo", nullptr);
+    for (const char* source : {kInvokeBridgeScript, kNotificationRoutingScript}) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                   nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+}
+
+}  // namespace morvo

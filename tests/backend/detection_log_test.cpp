@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "files/detection_log.h"
+#include "test_home.h"
+
+namespace morvo {
+
+using testing::read_text;
+using testing::write_text;
+
+class DetectionLog : public testing::TempHomeTest {
+protected:
+    std::filesystem::path log_file() const { return app_dir() / "morvo_detections.log"; }
+};
+
+const std::regex kCreated("# Morvo Detection Log\n# Created: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n");
+const std::regex kCleared("# Morvo Detection Log\n# Cleared: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n");
+
+TEST_F(DetectionLog, PathCommandCreatesTheFileWithItsHeader) {
+    const auto path = get_log_file_path_cmd();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, log_file().native());
+    const auto text = read_log_file();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(std::regex_match(*text, kCreated)) << *text;
+    EXPECT_NE(log_text().find("[INFO] Detection log file path: " + log_file().native()), std::string::npos);
+}
+
+TEST_F(DetectionLog, SeedsFromTheCombinedLogByteForByte) {
+    const std::string combined = "# old header\r\n2025-03-14 09:26:53 x\n\nweird line\xC3\xA9";
+    write_text(app_dir() / "nailbite_log.txt", combined);
+    const auto text = read_log_file();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, combined);
+    EXPECT_EQ(read_text(app_dir() / "nailbite_log.txt"), combined);
+    EXPECT_NE(log_text().find("[INFO] Seeded detection log from existing combined log at \"" +
+                              (app_dir() / "nailbite_log.txt").native() + "\""),
+              std::string::npos);
+}
+
+TEST_F(DetectionLog, AnExistingLogIsNeverReseeded) {
+    write_text(app_dir() / "nailbite_log.txt", "combined\n");
+    write_text(log_file(), "2025-03-14 09:26:53\n");
+    EXPECT_EQ(read_log_file().value(), "2025-03-14 09:26:53\n");
+}
+
+TEST_F(DetectionLog, ClearLeavesOnlyTheClearedHeader) {
+    write_text(log_file(), "2025-03-14 09:26:53 a\n2025-03-14 10:00:00 b\n");
+    const auto r = clear_log_file();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "Log file cleared successfully");
+    EXPECT_TRUE(std::regex_match(read_text(log_file()), kCleared));
+    EXPECT_NE(log_text().find("[INFO] Python detection log file cleared successfully"), std::string::npos);
+}
+
+TEST_F(DetectionLog, ClearWithoutAnyFileCreatesThenClears) {
+    ASSERT_TRUE(clear_log_file());
+    EXPECT_TRUE(std::regex_match(read_text(log_file()), kCleared));
+}
+
+TEST_F(DetectionLog, NonUtf8ContentFailsTheRead) {
+    write_text(log_file(), "2025-03-14 09:26:53 \xFF\xFE\n");
+    const auto r = read_log_file();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Failed to read log file: stream did not contain valid UTF-8");
+    EXPECT_NE(log_text().find("[ERROR] Failed to read Python detection log file: stream did not contain valid UTF-8"),
+              std::string::npos);
+}
+
+TEST_F(DetectionLog, ACombinedLogThatCannotBeCopiedIsWarnedAndTheReadFails) {
+    std::filesystem::create_directories(app_dir() / "nailbite_log.txt");
+    const auto r = read_log_file();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("Failed to read log file: ", 0), 0u);
+    EXPECT_NE(log_text().find("[WARN] Failed to seed detection log from existing combined log: Is a directory"),
+              std::string::npos);
+}
+
+TEST_F(DetectionLog, AppDataErrorsPassThrough) {
+    write_text(root_ / "file", "x");
+    setenv("HOME", (root_ / "file").c_str(), 1);
+    EXPECT_EQ(read_log_file().error(), "Failed to create app data directory: Not a directory (os error 20)");
+    EXPECT_EQ(clear_log_file().error(), "Failed to create app data directory: Not a directory (os error 20)");
+}
+
+}  // namespace morvo

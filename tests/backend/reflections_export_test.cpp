@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "files/reflections_export.h"
+#include "test_home.h"
+
+namespace morvo {
+
+using testing::read_text;
+using testing::write_text;
+
+class ReflectionsExport : public testing::TempHomeTest {};
+
+TEST_F(ReflectionsExport, CreatesTheDesktopAndReplacesASameNamedFile) {
+    const auto first = save_reflections_export("morvo-reflections-2025-03-05_09-05.html", "<html>one</html>");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, (home_ / "Desktop" / "morvo-reflections-2025-03-05_09-05.html").native());
+    const auto second = save_reflections_export("morvo-reflections-2025-03-05_09-05.html", "<html>two \xE2\x9C\x93</html>");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(read_text(*second), "<html>two \xE2\x9C\x93</html>");
+    EXPECT_EQ(log_text(), "");  // the command logs nothing
+}
+
+TEST_F(ReflectionsExport, OnlyPlainFileNamesAreWritten) {
+    for (const std::string name : {"", ".", "..", "../escape.html", "sub/dir.html", "/etc/passwd"}) {
+        const auto r = save_reflections_export(name, "x");
+        ASSERT_FALSE(r) << name;
+        EXPECT_EQ(r.error().rfind("Failed to write export file: ", 0), 0u) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home_ / "escape.html"));
+    EXPECT_FALSE(std::filesystem::exists(home_ / "Desktop" / "sub"));
+}
+
+TEST_F(ReflectionsExport, ReportsADesktopThatCannotBeMade) {
+    write_text(home_ / "Desktop", "a file, not a folder");
+    const auto r = save_reflections_export("a.html", "x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("Failed to create directory for export: ", 0), 0u) << r.error();
+}
+
+TEST_F(ReflectionsExport, ReportsAWriteFailure) {
+    std::filesystem::create_directories(home_ / "Desktop" / "taken.html");
+    const auto r = save_reflections_export("taken.html", "x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Failed to write export file: Is a directory (os error 21)");
+}
+
+}  // namespace morvo

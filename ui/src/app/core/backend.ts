@@ -1,0 +1,56 @@
+import { Injectable } from '@angular/core';
+
+/** The channel the desktop shell injects into the page. */
+export interface MorvoIpc {
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __MORVO_IPC__?: MorvoIpc;
+  }
+}
+
+/** Every backend command and plug-in operation, with its arguments and result. */
+export interface CommandMap {
+  start_detector: { args: { alert: string; volume?: number | null }; result: string };
+  stop_detector: { args: Record<string, never>; result: string };
+  get_detector_status: { args: Record<string, never>; result: boolean };
+  get_detector_ready: { args: Record<string, never>; result: boolean };
+  get_detector_logs: { args: Record<string, never>; result: string[] };
+  get_detector_last_error: { args: Record<string, never>; result: string | null };
+  read_log_file: { args: Record<string, never>; result: string };
+  clear_log_file: { args: Record<string, never>; result: string };
+  get_log_file_path_cmd: { args: Record<string, never>; result: string };
+  read_backend_log_file: { args: Record<string, never>; result: string };
+  clear_backend_log_file: { args: Record<string, never>; result: string };
+  get_backend_log_file_path_cmd: { args: Record<string, never>; result: string };
+  save_reflections_export: { args: { filename: string; contents: string }; result: string };
+  focus_window: { args: Record<string, never>; result: null };
+  greet: { args: { name: string }; result: string };
+  'plugin:autostart|is_enabled': { args: Record<string, never>; result: boolean };
+  'plugin:autostart|enable': { args: Record<string, never>; result: null };
+  'plugin:autostart|disable': { args: Record<string, never>; result: null };
+  'plugin:opener|open_url': { args: { url: string }; result: null };
+}
+
+export type Command = keyof CommandMap;
+
+/** Whether the page runs inside the desktop shell. */
+export function inDesktopShell(): boolean {
+  return typeof window !== 'undefined' && !!window.__MORVO_IPC__;
+}
+
+/** The one typed client of the invoke channel; rejects with the backend's error text. */
+@Injectable({ providedIn: 'root' })
+export class BackendService {
+  invoke<C extends Command>(command: C, ...args: ArgsOf<C>): Promise<CommandMap[C]['result']> {
+    const ipc = window.__MORVO_IPC__;
+    if (!ipc) return Promise.reject('The desktop shell is not available');
+    return ipc.invoke(command, args[0] ?? {}) as Promise<CommandMap[C]['result']>;
+  }
+}
+
+type ArgsOf<C extends Command> = CommandMap[C]['args'] extends Record<string, never>
+  ? []
+  : [CommandMap[C]['args']];
