@@ -1,0 +1,114 @@
+// Starts the real application window through WebKitWebDriver with a private
+// HOME and XDG directories.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, existsSync, chmodSync, copyFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { WebDriverSession } from './webdriver.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repo = resolve(here, '..', '..');
+export const buildDir = process.env.MORVO_BUILD_DIR ?? join(repo, 'build');
+export const appBinary = join(buildDir, 'morvo');
+export const fixtures = join(repo, 'tests', 'fixtures');
+
+export function sleep(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => res(port));
+    });
+    srv.on('error', rej);
+  });
+}
+
+/** A private home with the XDG directories the app uses. */
+export function makeHome() {
+  const root = mkdtempSync(join(tmpdir(), 'morvo-e2e-'));
+  const dirs = { root, home: join(root, 'home'), run: join(root, 'run') };
+  for (const d of [dirs.home, dirs.run, join(root, 'config'), join(root, 'data'), join(root, 'cache')]) {
+    mkdirSync(d, { recursive: true });
+  }
+  chmodSync(dirs.run, 0o700);
+  dirs.env = {
+    ...process.env,
+    HOME: dirs.home,
+    XDG_RUNTIME_DIR: dirs.run,
+    XDG_CONFIG_HOME: join(root, 'config'),
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CACHE_HOME: join(root, 'cache'),
+  };
+  dirs.appData = join(dirs.home, 'Library', 'Application Support', 'Morvo');
+  dirs.backendLog = join(dirs.appData, 'morvo_backend.log');
+  dirs.readBackendLog = () => (existsSync(dirs.backendLog) ? readFileSync(dirs.backendLog, 'utf8') : '');
+  dirs.remove = () => rmSync(root, { recursive: true, force: true });
+  return dirs;
+}
+
+/**
+ * A copy of the app laid out as an installed tree, with a stand-in detector
+ * in its resources when one is named.
+ */
+export function installApp(home, detectorFixture) {
+  const dir = join(home.root, 'app');
+  mkdirSync(dir, { recursive: true });
+  copyFileSync(appBinary, join(dir, 'morvo'));
+  chmodSync(join(dir, 'morvo'), 0o755);
+  mkdirSync(join(dir, 'resources', '_up_', 'sounds'), { recursive: true });
+  if (detectorFixture) {
+    const target = join(dir, 'resources', '_up_', 'python', 'dist', 'morvo');
+    mkdirSync(target, { recursive: true });
+    copyFileSync(join(fixtures, 'detectors', detectorFixture), join(target, 'morvo'));
+    chmodSync(join(target, 'morvo'), 0o755);
+  }
+  return join(dir, 'morvo');
+}
+
+/** Starts the driver and a session on the app; returns {session, driver, stop}. */
+export async function launch(home, { binary = appBinary, args = [], cwd = repo } = {}) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: home.env, cwd, stdio: 'ignore' });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; ; i++) {
+    try {
+      await fetch(base + '/status');
+      break;
+    } catch (e) {
+      if (i > 100) throw e;
+      await sleep(50);
+    }
+  }
+  const session = await WebDriverSession.create(base, {
+    'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+  });
+  await session.waitFor('return document.readyState === "complete" && !!window.__MORVO_IPC__');
+  const stop = async () => {
+    await session.delete();
+    driver.kill('SIGTERM');
+  };
+  return { session, driver, stop };
+}
+
+/** Process ids of running programs whose command line contains text. */
+export function processesMatching(text) {
+  try {
+    return execFileSync('pgrep', ['-f', text], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+export async function waitUntil(predicate, timeoutMs = 10000, what = 'condition') {
+  const end = Date.now() + timeoutMs;
+  while (!(await predicate())) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}

@@ -1,0 +1,75 @@
+// Starting, watching and killing the detector from the real window.
+import { test, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, chmodSync } from 'node:fs';
+import { join } from 'node:path';
+import { fixtures, installApp, launch, makeHome, processesMatching, waitUntil, sleep } from './app.mjs';
+
+let cleanup = [];
+afterEach(async () => {
+  for (const c of cleanup.reverse()) await c();
+  cleanup = [];
+});
+
+/** An app copy without a packaged detector, run from a folder that holds a stand-in. */
+async function startWithWorkingDirectoryDetector() {
+  const home = makeHome();
+  const binary = installApp(home);
+  const work = join(home.root, 'work');
+  const detectorDir = join(work, 'python', 'dist', 'morvo');
+  mkdirSync(detectorDir, { recursive: true });
+  copyFileSync(join(fixtures, 'detectors', 'watching'), join(detectorDir, 'morvo'));
+  chmodSync(join(detectorDir, 'morvo'), 0o755);
+  const app = await launch(home, { binary, cwd: work });
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  const detectorPattern = `${detectorDir}/morvo`;
+  return { home, app, detectorPattern, binary };
+}
+
+const messages = (home) =>
+  home.readBackendLog().split('\n').filter(Boolean).map((l) => l.slice(l.indexOf(' ') + 1));
+
+test('start from the page, poll readiness, stop', async () => {
+  const { home, app, detectorPattern } = await startWithWorkingDirectoryDetector();
+  const started = await app.session.invoke('start_detector', { alert: 'silent', volume: 60 });
+  assert.equal(started.error, undefined);
+  assert.match(started.value, /^Detection started with executable at ".*\/work\/python\/dist\/morvo\/morvo"$/);
+  assert.equal(processesMatching(detectorPattern).length, 1);
+  await waitUntil(async () => (await app.session.invoke('get_detector_ready')).value === true, 5000, 'ready');
+  assert.deepEqual(await app.session.invoke('get_detector_status'), { value: true });
+  assert.deepEqual(await app.session.invoke('start_detector', { alert: 'silent' }), {
+    error: 'Detector is already running',
+  });
+  assert.deepEqual(await app.session.invoke('stop_detector'), { value: 'Detector stopped successfully' });
+  await waitUntil(() => processesMatching(detectorPattern).length === 0, 3000, 'the detector to go');
+  assert.deepEqual(await app.session.invoke('get_detector_ready'), { value: false });
+  const m = messages(home);
+  assert.ok(m.includes('[INFO] Alert argument: silent'));
+  assert.ok(m.includes('[INFO] Volume argument: 60'));
+});
+
+test('closing the window kills a running detector', async () => {
+  const { home, app, detectorPattern } = await startWithWorkingDirectoryDetector();
+  assert.ok((await app.session.invoke('start_detector', { alert: 'silent' })).value);
+  const [pid] = processesMatching(detectorPattern);
+  await app.session.closeWindow();
+  await waitUntil(() => messages(home).includes('[INFO] Application shutting down'), 10000, 'the app to end');
+  const m = messages(home);
+  const closing = m.indexOf('[INFO] Main window closing - cleaning up Python process');
+  assert.ok(closing >= 0);
+  assert.equal(m[closing + 1], `[INFO] Killing Python process with PID: ${pid}`);
+  await waitUntil(() => processesMatching(detectorPattern).length === 0, 3000, 'the detector to go');
+});
+
+test('the detector dies with the app even when the app is killed outright', async () => {
+  const { app, detectorPattern, binary } = await startWithWorkingDirectoryDetector();
+  assert.ok((await app.session.invoke('start_detector', { alert: 'silent' })).value);
+  assert.equal(processesMatching(detectorPattern).length, 1);
+  const [appPid] = processesMatching(`^${binary}`);
+  process.kill(Number(appPid), 'SIGKILL');
+  await waitUntil(() => processesMatching(detectorPattern).length === 0, 3000, 'the detector to go');
+  await sleep(100);
+});

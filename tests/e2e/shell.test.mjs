@@ -1,0 +1,95 @@
+// The application window end to end: title, invoke channel, backend log,
+// single instance and closing.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { appBinary, launch, makeHome, waitUntil, sleep } from './app.mjs';
+
+const home = makeHome();
+let app;
+
+before(async () => {
+  app = await launch(home);
+});
+
+after(async () => {
+  await app?.stop();
+  home.remove();
+});
+
+/** The log's messages, without their timestamps. */
+function messages() {
+  return home.readBackendLog().split('\n').filter(Boolean).map((l) => l.slice(l.indexOf(' ') + 1));
+}
+
+test('the window shows the embedded UI titled Morvo at 1600 x 1000', async () => {
+  assert.equal(await app.session.title(), 'Morvo');
+  assert.match(await app.session.url(), /^morvo:\/\/localhost\//);
+  const rect = await app.session.windowRect();
+  assert.equal(rect.width, 1600);
+  assert.equal(rect.height, 1000);
+});
+
+test('the page gets answers and exact error texts through the invoke channel', async () => {
+  const greeting = await app.session.waitFor(
+    `const el = document.querySelector('[data-testid="greeting"]'); return el && el.textContent.trim();`,
+  );
+  assert.match(greeting, /^Hello, Morvo/);
+  assert.deepEqual(await app.session.invoke('get_detector_status'), { value: false });
+  assert.deepEqual(await app.session.invoke('start_detector', {}), {
+    error: 'invalid args `alert` for command `start_detector`: command start_detector missing required key alert',
+  });
+  assert.deepEqual(await app.session.invoke('start_detector', { alert: 'beep-warning.mp3', volume: 300 }), {
+    error: 'invalid args `volume` for command `start_detector`: invalid value: integer `300`, expected u8',
+  });
+  const path = await app.session.invoke('get_log_file_path_cmd');
+  assert.equal(path.value, `${home.appData}/morvo_detections.log`);
+});
+
+test('the page cannot leave the app origin', async () => {
+  await app.session.execute(`location.href = 'https://example.invalid/'; return true;`);
+  await sleep(500);
+  assert.match(await app.session.url(), /^morvo:\/\/localhost\//);
+  assert.equal(await app.session.title(), 'Morvo');
+});
+
+test('the backend log holds the start-up lines in order', () => {
+  const rule = '='.repeat(58);
+  const expected = [
+    `[INFO] ${rule}`,
+    '[INFO] Morvo Backend Logging Initialized',
+    `[INFO] Log file: ${home.backendLog}`,
+    `[INFO] ${rule}`,
+    '[INFO] Starting Morvo application',
+    '[INFO] Platform: linux',
+    '[INFO] Architecture: x86_64',
+    '[INFO] Application setup complete',
+    '[INFO] App name: Morvo',
+    '[INFO] App version: 1.0.0',
+  ];
+  assert.deepEqual(messages().filter((m) => !m.startsWith('[DEBUG]')).slice(0, expected.length), expected);
+});
+
+test('a second launch hands over to the running instance and ends', async () => {
+  const before = messages().length;
+  const second = spawnSync(appBinary, [], { env: home.env, timeout: 15000 });
+  assert.equal(second.status, 0);
+  await waitUntil(
+    () => messages().includes('[INFO] Single instance detected, focusing existing window'),
+    5000,
+    'the single-instance line',
+  );
+  const added = messages().slice(before).filter((m) => !m.startsWith('[DEBUG]'));
+  assert.deepEqual(added.slice(4, 7), ['[INFO] Starting Morvo application', '[INFO] Platform: linux', '[INFO] Architecture: x86_64']);
+  assert.ok(!added.includes('[INFO] Application setup complete'));
+  // The first instance still answers.
+  assert.deepEqual(await app.session.invoke('get_detector_ready'), { value: false });
+});
+
+test('closing the window ends the app through the close handler', async () => {
+  await app.session.closeWindow();
+  await waitUntil(() => messages().includes('[INFO] Application shutting down'), 10000, 'the app to end');
+  const m = messages();
+  assert.ok(m.indexOf('[INFO] Main window closing - cleaning up Python process') < m.indexOf('[INFO] Application shutting down'));
+  assert.ok(!m.some((l) => l.startsWith('[INFO] Killing Python process')));
+});
