@@ -13,6 +13,7 @@ struct Bridge {
     WebKitWebView* view;
     Dispatcher* dispatcher;
     std::string origin;
+    bool connected = false;
 };
 
 struct PendingReply {
@@ -52,6 +53,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     if (!uri || !is_same_origin(uri, bridge->origin)) {
         webkit_script_message_reply_return_error_message(reply, "invoke is not allowed from this origin");
         return TRUE;
+    }
+    if (!bridge->connected) {
+        bridge->connected = true;
+        log::debug("Page connected to the invoke channel");
     }
     webkit_script_message_reply_ref(reply);
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
