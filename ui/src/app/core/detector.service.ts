@@ -1,0 +1,163 @@
+import { Injectable, OnDestroy, inject } from '@angular/core';
+import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
+import { BackendService } from './backend';
+import { detectorAlertSettings } from './preferences';
+
+const STATUS_POLL_MS = 2000;
+const READY_POLL_MS = 1000;
+const READY_POLL_ATTEMPTS = 30;
+const DETECTION_POLL_MS = 3000;
+
+/** The detection lines of a detection log: blank and comment lines dropped, trimmed. */
+export function detectionLines(text: string): string[] {
+  return text
+    .split('\n')
+    .filter((line) => line.trim() !== '' && !line.startsWith('#'))
+    .map((line) => line.trim());
+}
+
+/** Starts and stops the detector, follows its running and ready state, reports new detections. */
+@Injectable({ providedIn: 'root' })
+export class DetectorService implements OnDestroy {
+  private readonly backend = inject(BackendService);
+
+  readonly isRunningSubject = new BehaviorSubject<boolean>(false);
+  readonly isRunning$: Observable<boolean> = this.isRunningSubject.pipe(distinctUntilChanged());
+  readonly isReadySubject = new BehaviorSubject<boolean>(false);
+  readonly isReady$: Observable<boolean> = this.isReadySubject.pipe(distinctUntilChanged());
+
+  private lastErrorMessage = '';
+  private readonly statusCheckInterval: ReturnType<typeof setInterval>;
+
+  constructor() {
+    void this.checkStatus();
+    this.statusCheckInterval = setInterval(() => void this.checkStatus(), STATUS_POLL_MS);
+  }
+
+  ngOnDestroy(): void {
+    clearInterval(this.statusCheckInterval);
+  }
+
+  async startDetector(): Promise<void> {
+    this.lastErrorMessage = '';
+    this.isReadySubject.next(false);
+    const { alert, volume } = detectorAlertSettings();
+    try {
+      const result = await this.backend.invoke('start_detector', { alert, volume });
+      console.log(result);
+      this.isRunningSubject.next(true);
+      void this.pollReadyState();
+    } catch (error) {
+      console.error('Failed to start detector:', error);
+      throw await this.normalizeDetectorError(error);
+    }
+  }
+
+  async stopDetector(): Promise<void> {
+    try {
+      const result = await this.backend.invoke('stop_detector');
+      console.log(result);
+      this.isRunningSubject.next(false);
+      this.isReadySubject.next(false);
+    } catch (error) {
+      console.error('Failed to stop detector:', error);
+      throw error;
+    }
+  }
+
+  async checkStatus(): Promise<void> {
+    try {
+      const running = await this.backend.invoke('get_detector_status');
+      this.isRunningSubject.next(running);
+      if (running) {
+        this.isReadySubject.next(await this.backend.invoke('get_detector_ready'));
+      } else {
+        this.isReadySubject.next(false);
+      }
+    } catch (error) {
+      console.error('Failed to check detector status:', error);
+    }
+  }
+
+  async getLastError(): Promise<string> {
+    if (this.lastErrorMessage) return this.lastErrorMessage;
+    try {
+      const error = await this.backend.invoke('get_detector_last_error');
+      this.lastErrorMessage = (error ?? '').trim();
+      return this.lastErrorMessage;
+    } catch (error) {
+      console.error('Failed to get detector last error:', error);
+      return '';
+    }
+  }
+
+  async normalizeDetectorError(error: unknown): Promise<Error> {
+    const last = await this.getLastError();
+    if (last) return new Error(last);
+    return error instanceof Error ? error : new Error(String(error));
+  }
+
+  /** Asks for readiness once a second, at most 30 times; returns at once. */
+  async pollReadyState(): Promise<void> {
+    let attempts = 0;
+    const poll = async (): Promise<void> => {
+      attempts++;
+      try {
+        const ready = await this.backend.invoke('get_detector_ready');
+        const running = this.isRunningSubject.value;
+        if (ready) {
+          console.log('Detector is ready!');
+          this.isReadySubject.next(true);
+        } else if (!running || attempts >= READY_POLL_ATTEMPTS) {
+          console.log('Stopped polling for ready state');
+        } else {
+          setTimeout(() => void poll(), READY_POLL_MS);
+        }
+      } catch (error) {
+        console.error('Error polling ready state:', error);
+      }
+    };
+    void poll();
+  }
+
+  async getLogs(): Promise<string[]> {
+    try {
+      return detectionLines(await this.backend.invoke('read_log_file'));
+    } catch (error) {
+      console.error('Failed to get detector logs:', error);
+      throw error;
+    }
+  }
+
+  /** Calls back once for each new last detection line; returns the cleanup function. */
+  onDetection(callback: () => void): () => void {
+    let lastProcessedLogEntry = '';
+    let timer: ReturnType<typeof setInterval> | undefined;
+    let cancelled = false;
+    const tick = async (): Promise<void> => {
+      if (!this.isRunningSubject.value) return;
+      try {
+        const lines = await this.getLogs();
+        const last = lines.at(-1);
+        if (last !== undefined && last !== lastProcessedLogEntry) {
+          lastProcessedLogEntry = last;
+          callback();
+        }
+      } catch (error) {
+        console.error('[DetectorService] Error checking logs:', error);
+      }
+    };
+    this.getLogs()
+      .then((lines) => {
+        lastProcessedLogEntry = lines.at(-1) ?? '';
+      })
+      .catch((error: unknown) => console.error('[DetectorService] Error initializing last entry:', error))
+      .finally(() => {
+        if (!cancelled) timer = setInterval(() => void tick(), DETECTION_POLL_MS);
+      });
+    return () => {
+      cancelled = true;
+      clearInterval(timer);
+    };
+  }
+}
