@@ -1,6 +1,9 @@
 #include "shell/app_shell.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gio/gunixconnection.h>
+#include <gio/gunixcredentialsmessage.h>
+#include <gio/gunixsocketaddress.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -171,6 +174,12 @@ bool run_shell(const ShellOptions& options, CommandTable& table, GtkMainWindow& 
     // Plug-ins after single instance (claimed before GTK starts): autostart,
     // opener, notification.
     static XdgAutostart autostart(self_executable().value_or("morvo"));
+    // GDBus starts a worker thread that registers GIO types; registering them
+    // here first keeps it from racing WebKit's own start-up (a GType deadlock).
+    for (GType type : {G_TYPE_INET_SOCKET_ADDRESS, G_TYPE_UNIX_SOCKET_ADDRESS, G_TYPE_SOCKET, G_TYPE_SOCKET_CONNECTION,
+                       G_TYPE_UNIX_CONNECTION, G_TYPE_TCP_CONNECTION, G_TYPE_DBUS_CONNECTION, G_TYPE_DBUS_MESSAGE,
+                       G_TYPE_DBUS_AUTH_OBSERVER, G_TYPE_UNIX_CREDENTIALS_MESSAGE, G_TYPE_CREDENTIALS})
+        g_type_ensure(type);
     static DesktopNotifications notifications("Morvo", logo_file(),
                                               [](uint32_t id) { report_click(&shell, id); });
     add_plugin_commands(table, autostart, notifications);

@@ -11,8 +11,12 @@ constexpr const char* kPath = "/org/freedesktop/Notifications";
 
 DesktopNotifications::DesktopNotifications(std::string app_name, std::string icon_path, ClickHandler on_click)
     : app_name_(std::move(app_name)), icon_path_(std::move(icon_path)), on_click_(std::move(on_click)) {
-    // Connected from the main thread so that signals arrive on its loop.
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_connected, this);
+    // Connected from the main thread, once its loop runs, so that signals
+    // arrive there and the connection does not race the window's start-up.
+    g_idle_add_full(G_PRIORITY_LOW, [](gpointer self) -> gboolean {
+        g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_connected, self);
+        return G_SOURCE_REMOVE;
+    }, this, nullptr);
 }
 
 void DesktopNotifications::on_connected(GObject*, GAsyncResult* result, gpointer data) {

@@ -48,7 +48,14 @@ export function makeHome() {
   dirs.appData = join(dirs.home, 'Library', 'Application Support', 'Morvo');
   dirs.backendLog = join(dirs.appData, 'morvo_backend.log');
   dirs.readBackendLog = () => (existsSync(dirs.backendLog) ? readFileSync(dirs.backendLog, 'utf8') : '');
-  dirs.remove = () => rmSync(root, { recursive: true, force: true });
+  // The app's helper processes may still be writing their caches as it ends.
+  dirs.remove = () => {
+    try {
+      rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch {
+      // a leftover temporary folder is not worth failing a test for
+    }
+  };
   return dirs;
 }
 
@@ -91,9 +98,26 @@ export async function launch(home, { binary = appBinary, args = [], cwd = repo }
   await session.waitFor('return document.readyState === "complete" && !!window.__MORVO_IPC__');
   const stop = async () => {
     await session.delete();
+    const ended = new Promise((r) => driver.once('exit', r));
     driver.kill('SIGTERM');
+    await Promise.race([ended, sleep(5000)]);
+    // An app that did not end would hold the test's output open: end it.
+    await waitUntil(() => appProcesses(binary, home).length === 0, 5000, 'the app to end').catch(() => {
+      for (const pid of appProcesses(binary, home)) process.kill(Number(pid), 'SIGKILL');
+    });
   };
   return { session, driver, stop };
+}
+
+/** Running instances of binary that belong to this home. */
+function appProcesses(binary, home) {
+  return processesMatching(`^${binary} --automation`).filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`);
+    } catch {
+      return false;
+    }
+  });
 }
 
 /** Process ids of running programs whose command line contains text. */
@@ -111,4 +135,35 @@ export async function waitUntil(predicate, timeoutMs = 10000, what = 'condition'
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(100);
   }
+}
+
+/** The stand-in notification server on the session bus; records what it was asked to show. */
+export async function startNotificationServer(home) {
+  const record = join(home.root, 'notifications.log');
+  const server = spawn(join(buildDir, 'tests', 'fake_notification_server'), [record], {
+    env: home.env,
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  await new Promise((res, rej) => {
+    server.stdout.once('data', res);
+    server.once('exit', () => rej(new Error('notification server ended')));
+  });
+  return {
+    shown: () => (existsSync(record) ? readFileSync(record, 'utf8').split('\n').filter(Boolean) : []),
+    click: () => server.kill('SIGUSR1'),
+    stop: () => server.kill('SIGTERM'),
+  };
+}
+
+/** Clicks the element matching a CSS selector. */
+export async function click(session, selector) {
+  const el = await session.call('POST', '/element', { using: 'css selector', value: selector });
+  await session.call('POST', `/element/${Object.values(el)[0]}/click`, {});
+}
+
+/** The trimmed text of the first element matching selector, or null. */
+export function textOf(session, selector) {
+  return session.execute(`const e = document.querySelector(arguments[0]); return e ? e.textContent.trim() : null;`, [
+    selector,
+  ]);
 }

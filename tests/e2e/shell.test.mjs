@@ -31,10 +31,9 @@ test('the window shows the embedded UI titled Morvo at 1600 x 1000', async () =>
 });
 
 test('the page gets answers and exact error texts through the invoke channel', async () => {
-  const greeting = await app.session.waitFor(
-    `const el = document.querySelector('[data-testid="greeting"]'); return el && el.textContent.trim();`,
-  );
-  assert.match(greeting, /^Hello, Morvo/);
+  await app.session.waitFor(`return document.querySelector('app-page-header h1')?.textContent === 'Home'`);
+  const greeting = await app.session.invoke('greet', { name: 'Morvo' });
+  assert.match(greeting.value, /^Hello, Morvo/);
   assert.deepEqual(await app.session.invoke('get_detector_status'), { value: false });
   assert.deepEqual(await app.session.invoke('start_detector', {}), {
     error: 'invalid args `alert` for command `start_detector`: command start_detector missing required key alert',

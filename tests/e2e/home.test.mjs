@@ -1,0 +1,132 @@
+// The home page's Live Monitor, notifications and theme in the real window,
+// with a stand-in detector, WebKit's mock camera and a stand-in
+// notification server.
+import { test, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync, existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  click, installApp, launch, makeHome, processesMatching, sleep, startNotificationServer, textOf, waitUntil,
+} from './app.mjs';
+
+let cleanup = [];
+afterEach(async () => {
+  for (const c of cleanup.reverse()) await c();
+  cleanup = [];
+});
+
+/** The app with a stand-in detector, mock camera and notification server; storage preset. */
+async function start({ detector = 'monitoring', storage = {}, env = {} } = {}) {
+  const home = makeHome();
+  Object.assign(home.env, env);
+  home.env.MORVO_TEST_ARGS_LOG = join(home.root, 'detector-args.log');
+  home.env.MORVO_TEST_TRIGGER = join(home.root, 'trigger');
+  const notifications = await startNotificationServer(home);
+  const binary = installApp(home, detector);
+  const app = await launch(home, { binary, args: ['--mock-camera'] });
+  cleanup.push(async () => {
+    await app.stop();
+    notifications.stop();
+    home.remove();
+  });
+  const s = app.session;
+  if (Object.keys(storage).length) {
+    await s.execute(
+      `for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v); location.reload(); return true;`,
+      [storage],
+    );
+    await sleep(300);
+    await s.waitFor('return document.readyState === "complete" && !!window.__MORVO_IPC__');
+  }
+  await s.waitFor(`return !!document.querySelector('app-detection')`);
+  const status = () => textOf(s, '[data-testid="detection-status"]');
+  const args = () =>
+    existsSync(home.env.MORVO_TEST_ARGS_LOG) ? readFileSync(home.env.MORVO_TEST_ARGS_LOG, 'utf8').trim().split('\n') : [];
+  return { home, app, s, status, notifications, args, binary };
+}
+
+const videoPlaying = `const v = document.querySelector('app-detection video');
+  return !!v && !!v.srcObject && !v.paused && v.readyState >= 2;`;
+
+test('Inactive, then Initializing, then Active with the camera preview playing; stop turns the preview off first', async () => {
+  const { s, status, home, binary } = await start({ env: { MORVO_TEST_READY_DELAY: '4' } });
+  assert.equal(await status(), 'Inactive');
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(async () => (await status()) === 'Initializing', 6000, 'Initializing');
+  assert.equal(await textOf(s, 'app-detection .camera-overlay p'), 'Initializing camera...');
+  await waitUntil(async () => (await status()) === 'Active', 8000, 'Active');
+  await s.waitFor(videoPlaying, 8000);
+  assert.equal(await textOf(s, 'app-detection .state-title'), 'Session Active');
+
+  // Record when the camera is released, then stop.
+  await s.execute(`const stop = MediaStreamTrack.prototype.stop;
+    MediaStreamTrack.prototype.stop = function () { window.__trackStoppedAt ??= Date.now(); return stop.call(this); };
+    return true;`);
+  await click(s, 'app-detection .main-button.stop');
+  await waitUntil(async () => (await status()) === 'Inactive', 5000, 'Inactive');
+  const stoppedAt = await s.execute('return window.__trackStoppedAt');
+  const stopLine = home.readBackendLog().split('\n').find((l) => l.endsWith('[INFO] Stopping detector...'));
+  assert.ok(stoppedAt && stopLine, 'camera released and stop sent');
+  assert.ok(stoppedAt <= Date.parse(stopLine.slice(0, stopLine.indexOf(' '))), 'the preview stops before the command');
+  assert.equal(processesMatching(binary.replace(/morvo$/, 'resources')).length, 0);
+});
+
+test('a second start while the first runs shows the refusal', async () => {
+  const { s, status } = await start({ env: { MORVO_TEST_READY_DELAY: '2' } });
+  await click(s, 'app-detection .main-button.start');
+  await sleep(300);
+  await click(s, 'app-detection .main-button.start'); // served after the first start ends
+  await waitUntil(async () => (await textOf(s, 'app-detection .error-text')) !== null, 10000, 'the error box');
+  assert.equal(await textOf(s, 'app-detection .error-text'), 'Error: Detector is already running');
+  await waitUntil(async () => (await status()) === 'Active', 8000, 'Active');
+  await click(s, '[aria-label="Close error message"]');
+  await waitUntil(async () => (await textOf(s, 'app-detection .error-text')) === null, 3000, 'the error box to close');
+});
+
+test('a detector that dies during start shows its exit report', async () => {
+  const { s, status } = await start({ detector: 'exit1_two_lines' });
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(async () => (await textOf(s, 'app-detection .error-text')) !== null, 8000, 'the error box');
+  const text = await s.execute(`return document.querySelector('app-detection .error-text').textContent`);
+  assert.match(text, /^Error: Detector exited during startup with status 256 \(exit code 1\)\. Recent logs:\n/);
+  assert.match(text, /\[Python stdout\] loading camera/);
+  assert.match(text, /\[Python stderr\] camera not found/);
+  assert.equal(await status(), 'Inactive');
+});
+
+test('silent mode while running restarts the detector with the silent alert', async () => {
+  const { s, status, args } = await start({ storage: { selectedAlert: 'soft-bell.mp3', alertVolume: '60' } });
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(async () => (await status()) === 'Active', 8000, 'Active');
+  assert.deepEqual(args(), ['--alert soft-bell.mp3 --volume 60']);
+  await click(s, 'app-detection .switch');
+  await waitUntil(async () => (await textOf(s, 'app-detection .silent-state')) === 'Muted (Visual Only)', 3000, 'muted');
+  await waitUntil(() => args().length === 2, 8000, 'the restart');
+  assert.equal(args()[1], '--alert silent --volume 60');
+  assert.equal(await s.execute(`return localStorage.getItem('silentMode')`), 'true');
+});
+
+test('a new detection raises exactly one notification', async () => {
+  const { s, status, home, notifications } = await start({
+    storage: { notificationSettings: JSON.stringify({ enabled: true, permission: 'granted' }) },
+  });
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(async () => (await status()) === 'Active', 8000, 'Active');
+  await sleep(3500); // the listener has read the log once
+  writeFileSync(home.env.MORVO_TEST_TRIGGER, '');
+  await waitUntil(() => notifications.shown().length > 0, 10000, 'a notification');
+  await sleep(4000); // another listener tick: still one
+  const shown = notifications.shown();
+  assert.equal(shown.length, 1);
+  assert.match(shown[0], /'summary': <'Nail Biting Detected'>/);
+  assert.match(shown[0], /'body': <"I'm detecting you're biting your nails, let's talk about it">/);
+});
+
+test('a stored dark theme paints dark from the start', async () => {
+  const { s } = await start({ storage: { 'theme-preference': 'dark' } });
+  assert.equal(await s.execute(`return document.documentElement.classList.contains('dark')`), true);
+  assert.equal(await s.execute(`return getComputedStyle(document.body).backgroundColor`), 'rgb(29, 32, 39)');
+  // The class is set by the document's first script, before the app boots.
+  const early = await s.execute(`return document.querySelector('head script')?.textContent.includes('theme-preference')`);
+  assert.equal(early, true);
+});

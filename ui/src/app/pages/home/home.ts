@@ -1,0 +1,29 @@
+import { Component } from '@angular/core';
+import { PageLayoutComponent } from '../../shell/layout/page-layout';
+import { DetectionComponent } from '../detection/detection';
+
+@Component({
+  selector: 'app-home',
+  imports: [PageLayoutComponent, DetectionComponent],
+  template: `
+    <app-page-layout title="Home" subtitle="Private, real-time support for quitting nail-biting.">
+      <div class="home-grid">
+        <app-detection />
+      </div>
+    </app-page-layout>
+  `,
+  styles: `
+    .home-grid {
+      display: grid;
+      grid-template-columns: 1fr;
+      gap: 1.5rem;
+      align-items: start;
+    }
+    @media (min-width: 1024px) {
+      .home-grid {
+        grid-template-columns: 1fr 1fr;
+      }
+    }
+  `,
+})
+export class HomeComponent {}

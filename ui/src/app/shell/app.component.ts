@@ -1,0 +1,73 @@
+import { Component, OnDestroy, OnInit, inject, isDevMode, signal } from '@angular/core';
+import { NavigationEnd, Router, RouterLink, RouterOutlet } from '@angular/router';
+import { filter } from 'rxjs';
+import { BarChart3, BookOpen, House, LucideAngularModule, LucideIconData, Settings } from 'lucide-angular';
+import { AutostartService } from '../core/autostart.service';
+import { DetectorService } from '../core/detector.service';
+import { NotificationService } from '../core/notification.service';
+import { PREF } from '../core/preferences';
+import { ThemeService } from '../core/theme.service';
+
+interface NavItem {
+  label: string;
+  target: string;
+  icon: LucideIconData;
+  exact: boolean;
+}
+
+@Component({
+  selector: 'app-root',
+  imports: [RouterOutlet, RouterLink, LucideAngularModule],
+  templateUrl: './app.component.html',
+  styleUrl: './app.component.css',
+})
+export class AppComponent implements OnInit, OnDestroy {
+  private readonly router = inject(Router);
+  private readonly detector = inject(DetectorService);
+  private readonly notifications = inject(NotificationService);
+  private readonly autostart = inject(AutostartService);
+  // Created with the shell so the stored theme applies before the first page.
+  private readonly theme = inject(ThemeService);
+
+  /** The first-launch welcome flow; the shell shows its pages until that flow exists. */
+  readonly showWelcomeModal = signal(false);
+  private detectionCleanup: (() => void) | null = null;
+
+  protected readonly navItems: NavItem[] = [
+    { label: 'Home', target: '/home', icon: House, exact: true },
+    { label: 'Dashboard', target: '/dashboard', icon: BarChart3, exact: false },
+    { label: 'Journal', target: '/journal', icon: BookOpen, exact: false },
+    { label: 'Settings', target: '/settings', icon: Settings, exact: false },
+  ];
+  protected readonly currentPath = signal('/');
+  private readonly suppressContextMenu = (event: Event): void => event.preventDefault();
+
+  constructor() {
+    this.router.events
+      .pipe(filter((e): e is NavigationEnd => e instanceof NavigationEnd))
+      .subscribe((e) => this.currentPath.set(e.urlAfterRedirects.split(/[?#]/)[0]));
+  }
+
+  ngOnInit(): void {
+    this.detectionCleanup = this.detector.onDetection(() => void this.notifications.showDetectionNotification());
+    if (!isDevMode()) document.addEventListener('contextmenu', this.suppressContextMenu);
+    if (localStorage.getItem(PREF.hasCompletedWelcome) !== 'true') this.showWelcomeModal.set(true);
+    void this.autostart.enableOnFirstLaunch();
+  }
+
+  ngOnDestroy(): void {
+    this.detectionCleanup?.();
+    document.removeEventListener('contextmenu', this.suppressContextMenu);
+  }
+
+  /** The welcome flow reports completion once; it never returns. */
+  onWelcomeCompleted(): void {
+    this.showWelcomeModal.set(false);
+    localStorage.setItem(PREF.hasCompletedWelcome, 'true');
+  }
+
+  protected isActive(item: NavItem): boolean {
+    const path = this.currentPath();
+    return item.exact ? path === item.target : path.startsWith(item.target);
+  }
+}

@@ -1,0 +1,31 @@
+import { Component, input } from '@angular/core';
+import { PageHeaderComponent } from './page-header';
+
+@Component({
+  selector: 'app-page-layout',
+  imports: [PageHeaderComponent],
+  template: `
+    <div class="page-layout">
+      <app-page-header [title]="title()" [subtitle]="subtitle()" />
+      <div class="page-content">
+        <ng-content />
+      </div>
+    </div>
+  `,
+  styles: `
+    .page-layout {
+      min-height: 100vh;
+      display: flex;
+      flex-direction: column;
+      padding: 1.5rem 0;
+    }
+    .page-content {
+      flex: 1;
+      min-height: 0;
+    }
+  `,
+})
+export class PageLayoutComponent {
+  readonly title = input('');
+  readonly subtitle = input('');
+}
