@@ -3,6 +3,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { appBinary, launch, makeHome, waitUntil, sleep } from './app.mjs';
 
 const home = makeHome();
@@ -43,6 +45,19 @@ test('the page gets answers and exact error texts through the invoke channel', a
   });
   const path = await app.session.invoke('get_log_file_path_cmd');
   assert.equal(path.value, `${home.appData}/morvo_detections.log`);
+});
+
+test('the first launch switches launching at login on', async () => {
+  const entry = join(home.env.XDG_CONFIG_HOME, 'autostart', 'Morvo.desktop');
+  await waitUntil(() => existsSync(entry), 5000, 'the autostart entry');
+  assert.match(readFileSync(entry, 'utf8'), new RegExp(`\nExec="${appBinary}"\n`));
+  assert.equal(await app.session.execute(`return localStorage.getItem('hasEnabledAutostart')`), 'true');
+});
+
+test('a right click opens no context menu', async () => {
+  const prevented = await app.session.execute(`const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.querySelector('main').dispatchEvent(e); return e.defaultPrevented;`);
+  assert.equal(prevented, true);
 });
 
 test('the page cannot leave the app origin', async () => {

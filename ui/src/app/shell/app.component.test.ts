@@ -1,0 +1,54 @@
+import { TestBed } from '@angular/core/testing';
+import { Router, provideRouter } from '@angular/router';
+import { Component } from '@angular/core';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeIpc } from '../testing/fake-ipc';
+import { AppComponent } from './app.component';
+
+@Component({ template: 'page' })
+class PageStub {}
+
+describe('AppComponent', () => {
+  beforeEach(() => {
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    localStorage.clear();
+    new FakeIpc()
+      .on('get_detector_status', () => false)
+      .on('read_log_file', () => '')
+      .on('plugin:autostart|enable', () => null)
+      .install();
+    TestBed.configureTestingModule({
+      providers: [
+        provideRouter([
+          { path: '', pathMatch: 'full', redirectTo: 'home' },
+          { path: 'home', component: PageStub },
+          { path: 'dashboard', component: PageStub },
+          { path: 'dashboard/detail', component: PageStub },
+        ]),
+      ],
+    });
+  });
+  afterEach(() => {
+    TestBed.resetTestingModule();
+    FakeIpc.uninstall();
+  });
+
+  async function activeLabels(url: string): Promise<string[]> {
+    const fixture = TestBed.createComponent(AppComponent);
+    await TestBed.inject(Router).navigateByUrl(url);
+    await fixture.whenStable();
+    return [...(fixture.nativeElement as HTMLElement).querySelectorAll('.nav-item.active .nav-label')].map(
+      (e) => e.textContent ?? '',
+    );
+  }
+
+  it('marks Home only on exactly /home, the others by prefix', async () => {
+    expect(await activeLabels('/')).toEqual(['Home']);
+    expect(await activeLabels('/dashboard/detail')).toEqual(['Dashboard']);
+  });
+
+  it('switches launching at login on, on the first launch only', async () => {
+    TestBed.createComponent(AppComponent).detectChanges();
+    await vi.waitFor(() => expect(localStorage.getItem('hasEnabledAutostart')).toBe('true'));
+  });
+});
