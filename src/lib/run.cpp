@@ -16,6 +16,7 @@
 #include "lib/commands.h"
 #include "shell/app_paths.h"
 #include "shell/app_shell.h"
+#include "shell/glib_log_bridge.h"
 
 namespace morvo {
 
@@ -51,6 +52,7 @@ int run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (auto logging = setup_backend_log(); !logging)
         std::fprintf(stderr, "Failed to setup logging: %s\n", logging.error().c_str());
+    route_glib_logs_to_backend_log();
     log::info("Starting Morvo application");
     log::info("Platform: linux");
     log::info("Architecture: x86_64");
