@@ -1,0 +1,33 @@
+#pragma once
+// Where frames come from: the default camera, or what MORVO_DETECTOR_SOURCE
+// names: a device index, a video file or a GStreamer pipeline.
+#include <opencv2/videoio.hpp>
+
+#include <chrono>
+#include <string>
+
+namespace morvo::detector {
+
+class FrameSource {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit FrameSource(const std::string& spec);
+
+    bool opened() const { return capture_.isOpened(); }
+    const std::string& description() const { return description_; }
+    // Recorded sources (files) play at their own timeline, as fast as they
+    // can be analysed; live ones run on the wall clock.
+    bool recorded() const { return recorded_; }
+
+    // The next frame and its time; false at the end of a recorded source or
+    // when the camera fails.
+    bool read(cv::Mat& frame, Clock::time_point& when);
+
+private:
+    cv::VideoCapture capture_;
+    std::string description_;
+    bool recorded_ = false;
+    Clock::time_point start_ = Clock::now();
+};
+
+}  // namespace morvo::detector

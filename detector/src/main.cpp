@@ -1,0 +1,134 @@
+// The detector program: watches the camera, and when fingers stay at the
+// mouth plays the alert once and appends a line to the detection log.
+//   morvo --alert <file name in the working directory | silent> --volume <0-100>
+#include <opencv2/core/utility.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "alert_player.h"
+#include "detection_log_writer.h"
+#include "frame_source.h"
+#include "gesture.h"
+#include "pipeline.h"
+#include "thresholds.h"
+
+namespace fs = std::filesystem;
+using namespace morvo::detector;
+
+namespace {
+
+struct Options {
+    std::string alert = "silent";
+    int volume = 75;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--alert") {
+            o.alert = value;
+        } else if (key == "--volume") {
+            char* end = nullptr;
+            const long v = std::strtol(value.c_str(), &end, 10);
+            if (*end || v < 0 || v > 100) return std::nullopt;
+            o.volume = static_cast<int>(v);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const auto options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: morvo --alert <sound file | silent> --volume <0-100>\n");
+        return 2;
+    }
+    cv::setNumThreads(1);  // light enough to run all day beside other work
+
+    std::unique_ptr<AlertPlayer> player;
+    if (options->alert != "silent") {
+        if (options->alert.find('/') != std::string::npos) {
+            std::fprintf(stderr, "alert refused: %s is not a plain file name\n", options->alert.c_str());
+        } else {
+            const char* output = env("MORVO_DETECTOR_AUDIO_OUTPUT");
+            player = std::make_unique<AlertPlayer>(fs::current_path() / options->alert, options->volume,
+                                                   output ? output : "");
+        }
+    }
+
+    const fs::path models = fs::canonical("/proc/self/exe").parent_path();
+    std::optional<Pipeline> pipeline;
+    try {
+        pipeline.emplace(models);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot load the models in %s: %s\n", models.c_str(), e.what());
+        return 1;
+    }
+    const char* spec = env("MORVO_DETECTOR_SOURCE");
+    FrameSource source(spec ? spec : "");
+    if (!source.opened()) {
+        std::fprintf(stderr, "cannot open %s\n", source.description().c_str());
+        return 1;
+    }
+    std::printf("watching %s\n", source.description().c_str());
+
+    const fs::path log = detection_log_path();
+    EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
+                       Thresholds::kCooldown);
+    const auto frame_gap = std::chrono::duration_cast<FrameSource::Clock::duration>(
+        std::chrono::duration<double>(1.0 / Thresholds::kAnalysisFps));
+    // MORVO_DETECTOR_TRACE prints every analysed frame's verdict (for tuning).
+    const bool trace = env("MORVO_DETECTOR_TRACE") != nullptr;
+    std::optional<FrameSource::Clock::time_point> last_analysed;
+    bool ready = false, face_seen = false;
+    cv::Mat frame;
+    FrameSource::Clock::time_point when;
+    while (source.read(frame, when)) {
+        if (!ready) {
+            std::printf("[READY]\n");
+            ready = true;
+        }
+        if (last_analysed && when - *last_analysed < frame_gap) continue;
+        last_analysed = when;
+        const FrameVerdict v = pipeline->analyse(frame, when);
+        if (trace)
+            std::printf("frame face=%d hand=%d ratio=%.2f at_mouth=%d\n", v.face, v.hand, v.distance_ratio, v.at_mouth);
+        if (v.face != face_seen) {
+            std::printf(v.face ? "face found\n" : "face lost\n");
+            face_seen = v.face;
+        }
+        if (const auto event = window.add(when, v.at_mouth)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "score=%.2f duration=%.1fs", event->share,
+                          event->duration.count() / 1000.0);
+            if (!append_detection_line(log, detection_line(std::time(nullptr), text)))
+                std::fprintf(stderr, "cannot write %s\n", log.c_str());
+            std::printf("detection: %s\n", text);
+            if (player) player->play();
+        }
+    }
+    // A recorded source has ended; a live one failed. Either way the
+    // contract is to run until killed.
+    std::printf(source.recorded() ? "end of recording\n" : "camera stopped\n");
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}

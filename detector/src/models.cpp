@@ -1,0 +1,128 @@
+#include "models.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <numbers>
+
+#include "thresholds.h"
+
+namespace morvo::detector {
+
+namespace {
+
+constexpr int kFaceInput = 128, kPalmInput = 192, kHandInput = 224;
+constexpr int kFaceKeypoints = 6, kPalmKeypoints = 7;
+constexpr int kMouthKeypoint = 3;
+constexpr int kWrist = 0, kMiddleFingerBase = 2;
+
+cv::dnn::Net load(const std::filesystem::path& model) {
+    cv::dnn::Net net = cv::dnn::readNetFromONNX(model.string());
+    net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+    net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+    return net;
+}
+
+// The named outputs, in the order asked for.
+std::vector<cv::Mat> run(cv::dnn::Net& net, const cv::Mat& blob, const std::vector<cv::String>& outputs) {
+    net.setInput(blob);
+    std::vector<cv::Mat> outs;
+    net.forward(outs, outputs);
+    return outs;
+}
+
+float normalize_angle(float a) {
+    const float two_pi = 2 * std::numbers::pi_v<float>;
+    return a - two_pi * std::floor((a + std::numbers::pi_v<float>) / two_pi);
+}
+
+}  // namespace
+
+Point SquareRoi::to_frame(Point n) const {
+    const float dx = (n.x - 0.5f) * side, dy = (n.y - 0.5f) * side;
+    const float c = std::cos(rotation), s = std::sin(rotation);
+    return {cx + dx * c - dy * s, cy + dx * s + dy * c};
+}
+
+SquareRoi whole_frame(const cv::Mat& frame) {
+    return {frame.cols / 2.0f, frame.rows / 2.0f, static_cast<float>(std::max(frame.cols, frame.rows)), 0};
+}
+
+cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, float hi) {
+    // Maps crop pixels to frame pixels; warpAffine inverts it.
+    const float c = std::cos(roi.rotation), s = std::sin(roi.rotation), k = roi.side / size;
+    const Point origin = roi.to_frame({0, 0});
+    cv::Mat m = (cv::Mat_<double>(2, 3) << c * k, -s * k, origin.x, s * k, c * k, origin.y);
+    cv::Mat crop;
+    cv::warpAffine(bgr, crop, m, cv::Size(size, size), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT);
+    return cv::dnn::blobFromImage(crop, (hi - lo) / 255.0, cv::Size(), cv::Scalar::all(-lo * 255.0 / (hi - lo)), true,
+                                  false, CV_32F);
+}
+
+FaceDetector::FaceDetector(const std::filesystem::path& model)
+    : net_(load(model)), anchors_(make_anchors(kFaceInput, {8, 16, 16, 16}, {2, 2, 2, 2})) {}
+
+std::vector<Face> FaceDetector::detect(const cv::Mat& frame) {
+    const SquareRoi roi = whole_frame(frame);
+    const auto outs = run(net_, crop_blob(frame, roi, kFaceInput, -1, 1), {"regressors", "classificators"});
+    const cv::Mat& boxes = outs[0];
+    const cv::Mat& scores = outs[1];
+    auto found = non_max_suppression(
+        decode_detections(boxes.ptr<float>(), scores.ptr<float>(), anchors_, kFaceInput, kFaceKeypoints,
+                          Thresholds::kFaceScore),
+        Thresholds::kFaceNmsIou);
+    std::vector<Face> faces;
+    for (const auto& d : found) {
+        const Point tl = roi.to_frame({d.xmin, d.ymin}), br = roi.to_frame({d.xmin + d.width, d.ymin + d.height});
+        faces.push_back({d.score, cv::Rect2f(tl.x, tl.y, br.x - tl.x, br.y - tl.y),
+                         roi.to_frame(d.keypoints[kMouthKeypoint])});
+    }
+    return faces;
+}
+
+PalmDetector::PalmDetector(const std::filesystem::path& model)
+    : net_(load(model)), anchors_(make_anchors(kPalmInput, {8, 16, 16, 16}, {2, 2, 2, 2})) {}
+
+std::optional<Palm> PalmDetector::detect(const cv::Mat& frame, const SquareRoi& search) {
+    const auto outs = run(net_, crop_blob(frame, search, kPalmInput, 0, 1), {"Identity", "Identity_1"});
+    const cv::Mat& boxes = outs[0];
+    const cv::Mat& scores = outs[1];
+    auto found = non_max_suppression(
+        decode_detections(boxes.ptr<float>(), scores.ptr<float>(), anchors_, kPalmInput, kPalmKeypoints,
+                          Thresholds::kPalmScore),
+        Thresholds::kPalmNmsIou);
+    if (found.empty()) return std::nullopt;
+    const Detection& d = found.front();
+    // The hand's box: turned so the fingers point up, moved towards them and
+    // enlarged to hold the whole hand.
+    const Point wrist = search.to_frame(d.keypoints[kWrist]);
+    const Point middle = search.to_frame(d.keypoints[kMiddleFingerBase]);
+    const float rotation =
+        normalize_angle(std::numbers::pi_v<float> / 2 - std::atan2(-(middle.y - wrist.y), middle.x - wrist.x));
+    const Point center = search.to_frame(d.center());
+    const float w = d.width * search.side, h = d.height * search.side;
+    const float shift = -0.5f * h;
+    SquareRoi roi{center.x - shift * std::sin(rotation), center.y + shift * std::cos(rotation),
+                  std::max(w, h) * Thresholds::kHandRoiScale, rotation};
+    return Palm{d.score, roi};
+}
+
+HandLandmarker::HandLandmarker(const std::filesystem::path& model) : net_(load(model)) {}
+
+Hand HandLandmarker::detect(const cv::Mat& frame, const SquareRoi& roi) {
+    // Identity: 21 landmarks (x, y, z) in input pixels; Identity_1: presence.
+    const auto outs = run(net_, crop_blob(frame, roi, kHandInput, 0, 1), {"Identity", "Identity_1"});
+    Hand hand{outs[1].at<float>(0), {}};
+    const float* v = outs[0].ptr<float>();
+    for (int i = 0; i < 21; ++i) hand.landmarks.push_back(roi.to_frame({v[3 * i] / kHandInput, v[3 * i + 1] / kHandInput}));
+    return hand;
+}
+
+std::vector<Point> Hand::fingertips() const {
+    std::vector<Point> tips;
+    if (landmarks.size() == 21)
+        for (int i : {4, 8, 12, 16, 20}) tips.push_back(landmarks[i]);
+    return tips;
+}
+
+}  // namespace morvo::detector

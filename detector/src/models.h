@@ -1,0 +1,74 @@
+#pragma once
+// The three networks: face detection, palm detection and hand landmarks,
+// each run on a square (optionally rotated) crop of the frame.
+#include <opencv2/core.hpp>
+#include <opencv2/dnn.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "ssd.h"
+
+namespace morvo::detector {
+
+// A square region of the frame, rotated by `rotation` radians.
+struct SquareRoi {
+    float cx = 0, cy = 0, side = 0, rotation = 0;
+    // Frame coordinates of a point given normalised to the crop.
+    Point to_frame(Point normalised) const;
+};
+
+// The whole frame, letterboxed into a square.
+SquareRoi whole_frame(const cv::Mat& frame);
+
+// The crop as an NCHW float blob, RGB, scaled from [0, 255] to [lo, hi].
+cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, float hi);
+
+struct Face {
+    float score;
+    cv::Rect2f box;  // frame pixels
+    Point mouth;     // frame pixels
+};
+
+class FaceDetector {
+public:
+    explicit FaceDetector(const std::filesystem::path& model);
+    std::vector<Face> detect(const cv::Mat& frame);
+
+private:
+    cv::dnn::Net net_;
+    std::vector<Anchor> anchors_;
+};
+
+struct Palm {
+    float score;
+    SquareRoi hand_roi;  // where the hand landmarks are looked for
+};
+
+class PalmDetector {
+public:
+    explicit PalmDetector(const std::filesystem::path& model);
+    std::optional<Palm> detect(const cv::Mat& frame, const SquareRoi& search);
+
+private:
+    cv::dnn::Net net_;
+    std::vector<Anchor> anchors_;
+};
+
+struct Hand {
+    float presence;
+    std::vector<Point> landmarks;  // 21, frame pixels
+    std::vector<Point> fingertips() const;
+};
+
+class HandLandmarker {
+public:
+    explicit HandLandmarker(const std::filesystem::path& model);
+    Hand detect(const cv::Mat& frame, const SquareRoi& roi);
+
+private:
+    cv::dnn::Net net_;
+};
+
+}  // namespace morvo::detector

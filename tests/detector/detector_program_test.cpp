@@ -1,0 +1,132 @@
+// The detector program end to end on recorded input: a clip made of real
+// photos (without, with, without a finger at the mouth) gives exactly one
+// detection line and one alert; a test pattern gives none.
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPhotos = MORVO_TEST_PHOTOS;
+const fs::path kDetector = MORVO_DETECTOR_BINARY;
+
+// A frame of the clip: part of a photo, letterboxed to 640 x 480.
+cv::Mat frame_from(const std::string& photo, cv::Rect2f part) {
+    const cv::Mat image = cv::imread((kPhotos / photo).string());
+    const cv::Rect crop(cv::Point(part.x * image.cols, part.y * image.rows),
+                        cv::Size(part.width * image.cols, part.height * image.rows));
+    cv::Mat piece = image(crop), frame(480, 640, CV_8UC3, cv::Scalar::all(0)), scaled;
+    const double k = std::min(640.0 / piece.cols, 480.0 / piece.rows);
+    cv::resize(piece, scaled, cv::Size(), k, k, cv::INTER_AREA);
+    scaled.copyTo(frame(cv::Rect((640 - scaled.cols) / 2, (480 - scaled.rows) / 2, scaled.cols, scaled.rows)));
+    return frame;
+}
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DetectorProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "morvo-detector-XXXXXX").native();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        fs::create_directories(root_ / "home");
+        fs::create_directories(root_ / "sounds");
+        fs::copy_file(fs::path(MORVO_SOUNDS) / "beep-warning.mp3", root_ / "sounds" / "beep-warning.mp3");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Runs the detector on source until it prints `until`, then kills it.
+    std::string run(const std::string& source, const std::string& alert, const std::string& until) {
+        const fs::path out = root_ / "stdout.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("HOME", (root_ / "home").c_str(), 1);
+            setenv("MORVO_DETECTOR_SOURCE", source.c_str(), 1);
+            setenv("MORVO_DETECTOR_AUDIO_OUTPUT", ("wav:" + (root_ / "alert.wav").native()).c_str(), 1);
+            if (chdir((root_ / "sounds").c_str()) != 0) _exit(126);
+            FILE* f = freopen(out.c_str(), "w", stdout);
+            if (!f) _exit(126);
+            execl(kDetector.c_str(), kDetector.c_str(), "--alert", alert.c_str(), "--volume", "60", nullptr);
+            _exit(127);
+        }
+        std::string text;
+        for (int i = 0; i < 600 && text.find(until) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            text = read_all(out);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a playback may still be finishing
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return read_all(out);
+    }
+    std::string detection_log() const {
+        return read_all(root_ / "home" / "Library" / "Application Support" / "Morvo" / "morvo_detections.log");
+    }
+
+    fs::path root_;
+};
+
+TEST_F(DetectorProgram, AFingerAtTheMouthInAClipGivesOneDetectionAndOneAlert) {
+    const fs::path clip = root_ / "clip.avi";
+    cv::VideoWriter writer(clip.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 15, cv::Size(640, 480));
+    ASSERT_TRUE(writer.isOpened());
+    const cv::Mat without1 = frame_from("sample1.jpg", {0.65f, 0.0f, 0.3f, 0.6f});
+    const cv::Mat with = frame_from("sample2.jpg", {0.0f, 0.0f, 0.4f, 0.7f});
+    const cv::Mat without2 = frame_from("sample3.jpg", {0.5f, 0.0f, 0.3f, 0.6f});
+    for (const cv::Mat* m : {&without1, &with, &without2})
+        for (int i = 0; i < 45; ++i) writer.write(*m);  // 3 s each
+    writer.release();
+
+    const std::string out = run(clip.string(), "beep-warning.mp3", "end of recording");
+    ASSERT_NE(out.find("[READY]"), std::string::npos) << out;
+    ASSERT_NE(out.find("end of recording"), std::string::npos) << out;
+    const std::string log = detection_log();
+    const std::regex line("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [^\n#]*\n");
+    EXPECT_TRUE(std::regex_match(log, line)) << log;
+    size_t played = 0;
+    for (size_t p = out.find("alert played"); p != std::string::npos; p = out.find("alert played", p + 1)) ++played;
+    EXPECT_EQ(played, 1u) << out;
+    EXPECT_GT(fs::file_size(root_ / "alert.wav"), 44u);
+}
+
+TEST_F(DetectorProgram, ATestPatternGivesNoDetection) {
+    const std::string out =
+        run("videotestsrc num-buffers=60 ! video/x-raw,width=640,height=480,framerate=30/1 ! videoconvert ! appsink",
+            "silent", "camera stopped");
+    ASSERT_NE(out.find("[READY]"), std::string::npos) << out;
+    EXPECT_EQ(detection_log(), "");
+}
+
+TEST_F(DetectorProgram, AnAlertWithAPathIsRefused) {
+    const fs::path stderr_file = root_ / "stderr.txt";
+    const std::string cmd = "cd '" + (root_ / "sounds").native() + "' && HOME='" + (root_ / "home").native() +
+                            "' MORVO_DETECTOR_SOURCE='videotestsrc num-buffers=5 ! videoconvert ! appsink' timeout 5 '" +
+                            kDetector.native() + "' --alert ../secret.mp3 --volume 50 2>'" + stderr_file.native() +
+                            "' >/dev/null";
+    (void)std::system(cmd.c_str());
+    EXPECT_NE(read_all(stderr_file).find("alert refused: ../secret.mp3 is not a plain file name"), std::string::npos);
+}
+
+}  // namespace
