@@ -22,8 +22,10 @@ FrameSource::FrameSource(const std::string& spec) {
     }
 }
 
-bool FrameSource::read(cv::Mat& frame, Clock::time_point& when) {
-    if (!capture_.read(frame) || frame.empty()) return false;
+bool FrameSource::retrieve(cv::Mat& frame) { return capture_.retrieve(frame) && !frame.empty(); }
+
+bool FrameSource::next(Clock::time_point& when) {
+    if (!capture_.grab()) return false;
     if (recorded_) {
         const double ms = capture_.get(cv::CAP_PROP_POS_MSEC);
         when = start_ + std::chrono::milliseconds(static_cast<long long>(ms));

@@ -19,9 +19,11 @@ public:
     // can be analysed; live ones run on the wall clock.
     bool recorded() const { return recorded_; }
 
-    // The next frame and its time; false at the end of a recorded source or
-    // when the camera fails.
-    bool read(cv::Mat& frame, Clock::time_point& when);
+    // Moves to the next frame and tells its time; false at the end of a
+    // recorded source or when the camera fails.
+    bool next(Clock::time_point& when);
+    // Decodes the current frame.
+    bool retrieve(cv::Mat& frame);
 
 private:
     cv::VideoCapture capture_;

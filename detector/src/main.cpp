@@ -103,12 +103,13 @@ int main(int argc, char** argv) {
     bool ready = false, face_seen = false;
     cv::Mat frame;
     FrameSource::Clock::time_point when;
-    while (source.read(frame, when)) {
+    while (source.next(when)) {
+        if (last_analysed && when - *last_analysed < frame_gap) continue;
+        if (!source.retrieve(frame)) continue;
         if (!ready) {
             std::printf("[READY]\n");
             ready = true;
         }
-        if (last_analysed && when - *last_analysed < frame_gap) continue;
         last_analysed = when;
         const FrameVerdict v = pipeline->analyse(frame, when);
         if (trace)

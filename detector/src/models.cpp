@@ -38,6 +38,10 @@ float normalize_angle(float a) {
 
 }  // namespace
 
+float upright_rotation(Point wrist, Point middle_base) {
+    return normalize_angle(std::numbers::pi_v<float> / 2 - std::atan2(-(middle_base.y - wrist.y), middle_base.x - wrist.x));
+}
+
 Point SquareRoi::to_frame(Point n) const {
     const float dx = (n.x - 0.5f) * side, dy = (n.y - 0.5f) * side;
     const float c = std::cos(rotation), s = std::sin(rotation);
@@ -97,8 +101,7 @@ std::optional<Palm> PalmDetector::detect(const cv::Mat& frame, const SquareRoi& 
     // enlarged to hold the whole hand.
     const Point wrist = search.to_frame(d.keypoints[kWrist]);
     const Point middle = search.to_frame(d.keypoints[kMiddleFingerBase]);
-    const float rotation =
-        normalize_angle(std::numbers::pi_v<float> / 2 - std::atan2(-(middle.y - wrist.y), middle.x - wrist.x));
+    const float rotation = upright_rotation(wrist, middle);
     const Point center = search.to_frame(d.center());
     const float w = d.width * search.side, h = d.height * search.side;
     const float shift = -0.5f * h;
@@ -116,6 +119,20 @@ Hand HandLandmarker::detect(const cv::Mat& frame, const SquareRoi& roi) {
     const float* v = outs[0].ptr<float>();
     for (int i = 0; i < 21; ++i) hand.landmarks.push_back(roi.to_frame({v[3 * i] / kHandInput, v[3 * i + 1] / kHandInput}));
     return hand;
+}
+
+SquareRoi Hand::next_roi() const {
+    constexpr int kLandmarkWrist = 0, kLandmarkMiddleBase = 9;
+    const float r = upright_rotation(landmarks[kLandmarkWrist], landmarks[kLandmarkMiddleBase]);
+    const float c = std::cos(r), s = std::sin(r);
+    // The landmarks' extent in the hand's own upright frame.
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& p : landmarks) {
+        const float u = p.x * c + p.y * s, v = -p.x * s + p.y * c;
+        x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
+    }
+    const float u = (x0 + x1) / 2, v = (y0 + y1) / 2;
+    return {u * c - v * s, u * s + v * c, std::max(x1 - x0, y1 - y0) * Thresholds::kTrackRoiScale, r};
 }
 
 std::vector<Point> Hand::fingertips() const {

@@ -41,6 +41,10 @@ private:
     std::vector<Anchor> anchors_;
 };
 
+// The region of a hand box turned so that the fingers point up: from the
+// wrist towards the base of the middle finger.
+float upright_rotation(Point wrist, Point middle_base);
+
 struct Palm {
     float score;
     SquareRoi hand_roi;  // where the hand landmarks are looked for
@@ -60,6 +64,8 @@ struct Hand {
     float presence;
     std::vector<Point> landmarks;  // 21, frame pixels
     std::vector<Point> fingertips() const;
+    // Where to look for this hand in the next frame.
+    SquareRoi next_roi() const;
 };
 
 class HandLandmarker {

@@ -13,6 +13,8 @@ Pipeline::Pipeline(const std::filesystem::path& dir)
       hands_(dir / "hand_landmark_lite.onnx") {}
 
 std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point when) {
+    if (face_ && face_searched_ && when - *face_searched_ < Thresholds::kFaceInterval) return face_;
+    face_searched_ = when;
     auto found = faces_.detect(frame);
     if (found.empty()) {
         if (face_ && when - face_seen_ > Thresholds::kFaceHold) face_.reset();
@@ -41,12 +43,21 @@ FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {
     if (!face) return v;
     v.face = true;
     const float face_width = face->box.width;
-    const SquareRoi search{face->box.x + face->box.width / 2, face->box.y + face->box.height / 2,
-                           face_width * Thresholds::kPalmSearchScale, 0};
-    const auto palm = palms_.detect(frame, search);
-    if (!palm) return v;
-    const Hand hand = hands_.detect(frame, palm->hand_roi);
-    if (hand.presence < Thresholds::kHandPresence) return v;
+    if (!hand_roi_) {
+        if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return v;
+        palm_searched_ = when;
+        const SquareRoi search{face->box.x + face->box.width / 2, face->box.y + face->box.height / 2,
+                               face_width * Thresholds::kPalmSearchScale, 0};
+        const auto palm = palms_.detect(frame, search);
+        if (!palm) return v;
+        hand_roi_ = palm->hand_roi;
+    }
+    const Hand hand = hands_.detect(frame, *hand_roi_);
+    if (hand.presence < Thresholds::kHandPresence) {
+        hand_roi_.reset();
+        return v;
+    }
+    hand_roi_ = hand.next_roi();
     v.hand = true;
     v.distance_ratio = mouth_distance_ratio(hand.fingertips(), face->mouth, face_width);
     v.at_mouth = v.distance_ratio <= Thresholds::kMouthReach;

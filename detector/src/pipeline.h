@@ -30,6 +30,8 @@ private:
     HandLandmarker hands_;
     std::optional<Face> face_;
     Clock::time_point face_seen_{};
+    std::optional<Clock::time_point> face_searched_, palm_searched_;
+    std::optional<SquareRoi> hand_roi_;  // the hand being followed
 };
 
 }  // namespace morvo::detector

@@ -6,8 +6,14 @@
 namespace morvo::detector {
 
 struct Thresholds {
-    // Pacing: frames are analysed at most this often; the rest are dropped.
+    // Pacing: frames are analysed at most this often; the rest are dropped
+    // undecoded. Within that, the face is looked for at most every
+    // kFaceInterval and a new hand at most every kPalmInterval (palm
+    // detection is the costly step); a hand once found is followed by its
+    // landmarks on every analysed frame.
     static constexpr double kAnalysisFps = 8.0;
+    static constexpr auto kFaceInterval = std::chrono::milliseconds(250);
+    static constexpr auto kPalmInterval = std::chrono::milliseconds(600);
 
     // Face detection (short range, 128 x 128).
     static constexpr float kFaceScore = 0.5f;
@@ -24,6 +30,7 @@ struct Thresholds {
     // Hand landmarks (lite, 224 x 224) in a square around the palm.
     static constexpr float kHandPresence = 0.5f;
     static constexpr float kHandRoiScale = 2.6f;  // ROI side / palm box side
+    static constexpr float kTrackRoiScale = 1.6f;  // ROI side / landmarks' extent
 
     // "At the mouth": a fingertip closer to the mouth point than this
     // fraction of the face width.

@@ -3,7 +3,7 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, chmodSync } from 'node:fs';
 import { join } from 'node:path';
-import { fixtures, installApp, launch, makeHome, processesMatching, waitUntil, sleep } from './app.mjs';
+import { buildDir, fixtures, installApp, launch, makeHome, processesMatching, waitUntil, sleep } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -72,4 +72,24 @@ test('the detector dies with the app even when the app is killed outright', asyn
   process.kill(Number(appPid), 'SIGKILL');
   await waitUntil(() => processesMatching(detectorPattern).length === 0, 3000, 'the detector to go');
   await sleep(100);
+});
+
+test('the packaged detector starts through the supervisor, is ready inside the watch and is killed by stop', async () => {
+  const home = makeHome();
+  // No camera here: the detector watches a live test pattern instead.
+  home.env.MORVO_DETECTOR_SOURCE = 'videotestsrc is-live=true ! video/x-raw,width=640,height=480,framerate=15/1 ! videoconvert ! appsink';
+  const app = await launch(home);
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  const detector = join(buildDir, 'resources', '_up_', 'python', 'dist', 'morvo', 'morvo');
+  const started = await app.session.invoke('start_detector', { alert: 'silent', volume: 50 });
+  assert.equal(started.value, `Detection started with executable at "${detector}"`);
+  assert.deepEqual(await app.session.invoke('get_detector_ready'), { value: true });
+  const logs = (await app.session.invoke('get_detector_logs')).value;
+  assert.ok(logs.includes('[Python stdout] [READY]'), logs.join('\n'));
+  assert.equal(processesMatching(`^${detector} --alert silent --volume 50`).length, 1);
+  assert.deepEqual(await app.session.invoke('stop_detector'), { value: 'Detector stopped successfully' });
+  await waitUntil(() => processesMatching(`^${detector}`).length === 0, 3000, 'the detector to go');
 });

@@ -1,0 +1,139 @@
+// Detector benchmark: analysis time per frame, CPU share of one core at the
+// working frame rate, and the delay from the first frame with fingers at the
+// mouth to the alert, on the clip of demo photos (without, with, without).
+//   cmake --build build --target bench && build/bench/detector_bench
+// The whole program is also run for 10 s on that clip paced in real time, and
+// its CPU time read from /proc.
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "gesture.h"
+#include "pipeline.h"
+#include "thresholds.h"
+
+namespace fs = std::filesystem;
+using namespace morvo::detector;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+cv::Mat frame_from(const fs::path& photo, cv::Rect2f part) {
+    const cv::Mat image = cv::imread(photo.string());
+    const cv::Rect crop(cv::Point(part.x * image.cols, part.y * image.rows),
+                        cv::Size(part.width * image.cols, part.height * image.rows));
+    cv::Mat piece = image(crop), frame(480, 640, CV_8UC3, cv::Scalar::all(0)), scaled;
+    const double k = std::min(640.0 / piece.cols, 480.0 / piece.rows);
+    cv::resize(piece, scaled, cv::Size(), k, k, cv::INTER_AREA);
+    scaled.copyTo(frame(cv::Rect((640 - scaled.cols) / 2, (480 - scaled.rows) / 2, scaled.cols, scaled.rows)));
+    return frame;
+}
+
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(s.substr(s.rfind(')') + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(f);
+    return ticks / sysconf(_SC_CLK_TCK);
+}
+
+}  // namespace
+
+int main() {
+    const fs::path photos = MORVO_TEST_PHOTOS, detector = MORVO_DETECTOR_BINARY;
+    if (!fs::exists(photos / "sample2.jpg")) {
+        std::fprintf(stderr, "photos missing: run tests/detector/fetch-photos %s\n", photos.c_str());
+        return 1;
+    }
+    const std::vector<std::pair<cv::Mat, bool>> scenes = {
+        {frame_from(photos / "sample1.jpg", {0.65f, 0.0f, 0.3f, 0.6f}), false},
+        {frame_from(photos / "sample2.jpg", {0.0f, 0.0f, 0.4f, 0.7f}), true},
+        {frame_from(photos / "sample3.jpg", {0.5f, 0.0f, 0.3f, 0.6f}), false},
+    };
+    constexpr int kFps = 15, kSecondsPerScene = 3;
+
+    // In process: analyse the clip's frames at the working rate.
+    cv::setNumThreads(1);
+    Pipeline pipeline(detector.parent_path());
+    EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
+                       Thresholds::kCooldown);
+    const auto t0 = Clock::time_point{};
+    const auto gap = std::chrono::duration<double>(1.0 / Thresholds::kAnalysisFps);
+    std::vector<double> ms;
+    std::optional<double> first_at_mouth, alert_at;
+    double last_analysed = -1e9;
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < kFps * kSecondsPerScene; ++i) {
+            const double t = (s * kFps * kSecondsPerScene + i) / static_cast<double>(kFps);
+            if (t - last_analysed < gap.count() - 1e-9) continue;
+            last_analysed = t;
+            const auto when = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t));
+            const auto start = Clock::now();
+            const FrameVerdict v = pipeline.analyse(scenes[s].first, when);
+            const auto event = window.add(when, v.at_mouth);
+            const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            ms.push_back(took);
+            if (v.at_mouth && !first_at_mouth) first_at_mouth = t;
+            if (event && !alert_at) alert_at = t + took / 1000;
+        }
+    std::sort(ms.begin(), ms.end());
+    const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
+    std::printf("analysis: %zu frames, mean %.1f ms, p95 %.1f ms per frame at %.0f frames/s -> %.1f %% of one core\n",
+                ms.size(), mean, ms[ms.size() * 95 / 100], Thresholds::kAnalysisFps,
+                mean * Thresholds::kAnalysisFps / 10);
+    if (first_at_mouth && alert_at)
+        std::printf("alert %.0f ms after the first frame with fingers at the mouth (goal <= 1000)\n",
+                    (*alert_at - *first_at_mouth) * 1000);
+    else
+        std::printf("no alert on the clip\n");
+
+    // The whole program on the clip paced in real time.
+    const fs::path clip = fs::temp_directory_path() / "morvo-bench-clip.avi";
+    {
+        cv::VideoWriter writer(clip.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kFps, cv::Size(640, 480));
+        for (int repeat = 0; repeat < 2; ++repeat)
+            for (const auto& [frame, _] : scenes)
+                for (int i = 0; i < kFps * kSecondsPerScene; ++i) writer.write(frame);
+    }
+    const std::string source = "filesrc location=" + clip.string() +
+                               " ! avidemux ! jpegdec ! videoconvert ! video/x-raw,format=BGR ! appsink sync=true";
+    const fs::path home = fs::temp_directory_path() / "morvo-bench-home";
+    fs::create_directories(home);
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("MORVO_DETECTOR_SOURCE", source.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(detector.c_str(), detector.c_str(), "--alert", "silent", "--volume", "50", nullptr);
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // models loaded
+    const double cpu0 = cpu_seconds(pid);
+    const auto wall0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double cpu = cpu_seconds(pid) - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    fs::remove(clip);
+    fs::remove_all(home);
+    std::printf("program: %.1f %% of one core over %.0f s of real-time video, decoding included (goal <= 15)\n",
+                100 * cpu / wall, wall);
+    return 0;
+}
