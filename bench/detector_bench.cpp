@@ -4,9 +4,6 @@
 //   cmake --build build --target bench && build/bench/detector_bench
 // The whole program is also run for 10 s on that clip paced in real time, and
 // its CPU time read from /proc.
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "gesture.h"
+#include "photo_clip.h"
 #include "pipeline.h"
 #include "thresholds.h"
 
@@ -29,17 +28,6 @@ using namespace morvo::detector;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-cv::Mat frame_from(const fs::path& photo, cv::Rect2f part) {
-    const cv::Mat image = cv::imread(photo.string());
-    const cv::Rect crop(cv::Point(part.x * image.cols, part.y * image.rows),
-                        cv::Size(part.width * image.cols, part.height * image.rows));
-    cv::Mat piece = image(crop), frame(480, 640, CV_8UC3, cv::Scalar::all(0)), scaled;
-    const double k = std::min(640.0 / piece.cols, 480.0 / piece.rows);
-    cv::resize(piece, scaled, cv::Size(), k, k, cv::INTER_AREA);
-    scaled.copyTo(frame(cv::Rect((640 - scaled.cols) / 2, (480 - scaled.rows) / 2, scaled.cols, scaled.rows)));
-    return frame;
-}
 
 double cpu_seconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -60,11 +48,7 @@ int main() {
         std::fprintf(stderr, "photos missing: run tests/detector/fetch-photos %s\n", photos.c_str());
         return 1;
     }
-    const std::vector<std::pair<cv::Mat, bool>> scenes = {
-        {frame_from(photos / "sample1.jpg", {0.65f, 0.0f, 0.3f, 0.6f}), false},
-        {frame_from(photos / "sample2.jpg", {0.0f, 0.0f, 0.4f, 0.7f}), true},
-        {frame_from(photos / "sample3.jpg", {0.5f, 0.0f, 0.3f, 0.6f}), false},
-    };
+    const auto scenes = morvo::testing::photo_scenes(photos);
     constexpr int kFps = 15, kSecondsPerScene = 3;
 
     // In process: analyse the clip's frames at the working rate.
@@ -84,7 +68,7 @@ int main() {
             last_analysed = t;
             const auto when = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t));
             const auto start = Clock::now();
-            const FrameVerdict v = pipeline.analyse(scenes[s].first, when);
+            const FrameVerdict v = pipeline.analyse(scenes[s].frame, when);
             const auto event = window.add(when, v.at_mouth);
             const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             ms.push_back(took);
@@ -104,12 +88,7 @@ int main() {
 
     // The whole program on the clip paced in real time.
     const fs::path clip = fs::temp_directory_path() / "morvo-bench-clip.avi";
-    {
-        cv::VideoWriter writer(clip.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kFps, cv::Size(640, 480));
-        for (int repeat = 0; repeat < 2; ++repeat)
-            for (const auto& [frame, _] : scenes)
-                for (int i = 0; i < kFps * kSecondsPerScene; ++i) writer.write(frame);
-    }
+    morvo::testing::write_clip(clip, scenes, kFps, kSecondsPerScene, 2);
     const std::string source = "filesrc location=" + clip.string() +
                                " ! avidemux ! jpegdec ! videoconvert ! video/x-raw,format=BGR ! appsink sync=true";
     const fs::path home = fs::temp_directory_path() / "morvo-bench-home";

@@ -5,20 +5,20 @@
 
 namespace morvo::detector {
 
-FrameSource::FrameSource(const std::string& spec) {
-    const bool numeric = !spec.empty() && std::all_of(spec.begin(), spec.end(), [](unsigned char c) { return std::isdigit(c); });
-    if (spec.empty() || numeric) {
-        const int index = spec.empty() ? 0 : std::stoi(spec);
+FrameSource::FrameSource(const std::string& where) {
+    const bool numeric = !where.empty() && std::all_of(where.begin(), where.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (where.empty() || numeric) {
+        const int index = where.empty() ? 0 : std::stoi(where);
         capture_.open(index, cv::CAP_V4L2);
         if (!capture_.isOpened()) capture_.open(index, cv::CAP_ANY);
         description_ = "camera " + std::to_string(index);
-    } else if (spec.find('!') != std::string::npos) {
-        capture_.open(spec, cv::CAP_GSTREAMER);
-        description_ = "pipeline " + spec;
+    } else if (where.find('!') != std::string::npos) {
+        capture_.open(where, cv::CAP_GSTREAMER);
+        description_ = "pipeline " + where;
     } else {
-        capture_.open(spec, cv::CAP_ANY);
-        description_ = "file " + spec;
-        recorded_ = std::filesystem::is_regular_file(spec);
+        capture_.open(where, cv::CAP_ANY);
+        description_ = "file " + where;
+        recorded_ = std::filesystem::is_regular_file(where);
     }
 }
 

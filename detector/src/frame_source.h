@@ -11,7 +11,7 @@ namespace morvo::detector {
 class FrameSource {
 public:
     using Clock = std::chrono::steady_clock;
-    explicit FrameSource(const std::string& spec);
+    explicit FrameSource(const std::string& where);
 
     bool opened() const { return capture_.isOpened(); }
     const std::string& description() const { return description_; }

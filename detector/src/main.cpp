@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load the models in %s: %s\n", models.c_str(), e.what());
         return 1;
     }
-    const char* spec = env("MORVO_DETECTOR_SOURCE");
-    FrameSource source(spec ? spec : "");
+    const char* source_name = env("MORVO_DETECTOR_SOURCE");
+    FrameSource source(source_name ? source_name : "");
     if (!source.opened()) {
         std::fprintf(stderr, "cannot open %s\n", source.description().c_str());
         return 1;

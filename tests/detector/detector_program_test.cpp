@@ -3,9 +3,6 @@
 // detection line and one alert; a test pattern gives none.
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,24 +16,14 @@
 #include <string>
 #include <thread>
 
+#include "photo_clip.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kPhotos = MORVO_TEST_PHOTOS;
 const fs::path kDetector = MORVO_DETECTOR_BINARY;
-
-// A frame of the clip: part of a photo, letterboxed to 640 x 480.
-cv::Mat frame_from(const std::string& photo, cv::Rect2f part) {
-    const cv::Mat image = cv::imread((kPhotos / photo).string());
-    const cv::Rect crop(cv::Point(part.x * image.cols, part.y * image.rows),
-                        cv::Size(part.width * image.cols, part.height * image.rows));
-    cv::Mat piece = image(crop), frame(480, 640, CV_8UC3, cv::Scalar::all(0)), scaled;
-    const double k = std::min(640.0 / piece.cols, 480.0 / piece.rows);
-    cv::resize(piece, scaled, cv::Size(), k, k, cv::INTER_AREA);
-    scaled.copyTo(frame(cv::Rect((640 - scaled.cols) / 2, (480 - scaled.rows) / 2, scaled.cols, scaled.rows)));
-    return frame;
-}
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p);
@@ -90,14 +77,8 @@ protected:
 
 TEST_F(DetectorProgram, AFingerAtTheMouthInAClipGivesOneDetectionAndOneAlert) {
     const fs::path clip = root_ / "clip.avi";
-    cv::VideoWriter writer(clip.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 15, cv::Size(640, 480));
-    ASSERT_TRUE(writer.isOpened());
-    const cv::Mat without1 = frame_from("sample1.jpg", {0.65f, 0.0f, 0.3f, 0.6f});
-    const cv::Mat with = frame_from("sample2.jpg", {0.0f, 0.0f, 0.4f, 0.7f});
-    const cv::Mat without2 = frame_from("sample3.jpg", {0.5f, 0.0f, 0.3f, 0.6f});
-    for (const cv::Mat* m : {&without1, &with, &without2})
-        for (int i = 0; i < 45; ++i) writer.write(*m);  // 3 s each
-    writer.release();
+    morvo::testing::write_clip(clip, morvo::testing::photo_scenes(kPhotos), 15, 3);
+    ASSERT_GT(fs::file_size(clip), 0u);
 
     const std::string out = run(clip.string(), "beep-warning.mp3", "end of recording");
     ASSERT_NE(out.find("[READY]"), std::string::npos) << out;
