@@ -24,8 +24,9 @@ public:
     void shutdown_detector();
 
 private:
-    // Kill and reap; the caller holds the child lock.
+    // SIGKILL unless the exit was already collected; the caller holds the child lock.
     Status kill_child();
+    // Drops the child, reaping it in the background when still uncollected.
     void forget_child();
 
     PythonProcess& state_;

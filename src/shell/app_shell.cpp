@@ -41,6 +41,8 @@ std::string logo_file() {
     const auto file = find_ui_file("/assets/logo.png");
     if (!file) return "";
     const auto path = app_cache_dir() / "logo.png";
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == file->bytes.size()) return path.native();
     if (!make_directories(path.parent_path()) || !replace_file(path, file->bytes)) return "";
     return path.native();
 }
