@@ -193,6 +193,9 @@ bool run_shell(const ShellOptions& options, CommandTable& table, GtkMainWindow& 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, options.dev_server);
     webkit_settings_set_enable_media_stream(settings, TRUE);
+    // A few cards and one small video do not need composited layers, and
+    // without them the web process holds about 150 MiB less.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_mediasource(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
