@@ -167,11 +167,3 @@ export function textOf(session, selector) {
     selector,
   ]);
 }
-
-/**
- * A picture of the whole virtual display. (WebDriver's own screenshot waits
- * for composited layers, which the app does not use, and never answers.)
- */
-export function screenshot(path) {
-  execFileSync('import', ['-window', 'root', path]);
-}
