@@ -52,13 +52,35 @@ SquareRoi whole_frame(const cv::Mat& frame) {
     return {frame.cols / 2.0f, frame.rows / 2.0f, static_cast<float>(std::max(frame.cols, frame.rows)), 0};
 }
 
-cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, float hi) {
+namespace {
+
+cv::Mat crop(const cv::Mat& bgr, const SquareRoi& roi, int size) {
     // Maps crop pixels to frame pixels; warpAffine inverts it.
     const float c = std::cos(roi.rotation), s = std::sin(roi.rotation), k = roi.side / size;
     const Point origin = roi.to_frame({0, 0});
     cv::Mat m = (cv::Mat_<double>(2, 3) << c * k, -s * k, origin.x, s * k, c * k, origin.y);
-    cv::Mat crop;
-    cv::warpAffine(bgr, crop, m, cv::Size(size, size), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT);
+    cv::Mat out;
+    cv::warpAffine(bgr, out, m, cv::Size(size, size), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT);
+    return out;
+}
+
+}  // namespace
+
+cv::Mat thumbnail(const cv::Mat& bgr, const SquareRoi& roi) {
+    cv::Mat grey;
+    cv::cvtColor(crop(bgr, roi, 32), grey, cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+double change_between(const cv::Mat& a, const cv::Mat& b) {
+    if (a.empty() || b.empty() || a.size() != b.size()) return INFINITY;
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    return cv::mean(diff)[0];
+}
+
+cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, float hi) {
+    const cv::Mat crop = morvo::detector::crop(bgr, roi, size);
     return cv::dnn::blobFromImage(crop, (hi - lo) / 255.0, cv::Size(), cv::Scalar::all(-lo * 255.0 / (hi - lo)), true,
                                   false, CV_32F);
 }

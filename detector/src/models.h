@@ -22,6 +22,12 @@ struct SquareRoi {
 // The whole frame, letterboxed into a square.
 SquareRoi whole_frame(const cv::Mat& frame);
 
+// A small grey picture of the region, to tell whether it changed.
+cv::Mat thumbnail(const cv::Mat& bgr, const SquareRoi& roi);
+
+// Mean absolute grey-level difference of two thumbnails (infinite when either is empty).
+double change_between(const cv::Mat& a, const cv::Mat& b);
+
 // The crop as an NCHW float blob, RGB, scaled from [0, 255] to [lo, hi].
 cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, float hi);
 

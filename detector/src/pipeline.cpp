@@ -45,9 +45,14 @@ FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {
     const float face_width = face->box.width;
     if (!hand_roi_) {
         if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return v;
-        palm_searched_ = when;
         const SquareRoi search{face->box.x + face->box.width / 2, face->box.y + face->box.height / 2,
                                face_width * Thresholds::kPalmSearchScale, 0};
+        cv::Mat now = thumbnail(frame, search);
+        const bool still = change_between(now, empty_search_) < Thresholds::kStillRegion;
+        if (still && when - *palm_searched_ < Thresholds::kPalmSearchAtLeast) return v;
+        palm_searched_ = when;
+        // Until a hand is confirmed below, this search counts as empty.
+        empty_search_ = std::move(now);
         const auto palm = palms_.detect(frame, search);
         if (!palm) return v;
         hand_roi_ = palm->hand_roi;
@@ -57,6 +62,7 @@ FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {
         hand_roi_.reset();
         return v;
     }
+    empty_search_.release();
     hand_roi_ = hand.next_roi();
     v.hand = true;
     v.distance_ratio = mouth_distance_ratio(hand.fingertips(), face->mouth, face_width);

@@ -32,6 +32,7 @@ private:
     Clock::time_point face_seen_{};
     std::optional<Clock::time_point> face_searched_, palm_searched_;
     std::optional<SquareRoi> hand_roi_;  // the hand being followed
+    cv::Mat empty_search_;                // the region at the last search that found nothing
 };
 
 }  // namespace morvo::detector

@@ -14,6 +14,11 @@ struct Thresholds {
     static constexpr double kAnalysisFps = 8.0;
     static constexpr auto kFaceInterval = std::chrono::milliseconds(250);
     static constexpr auto kPalmInterval = std::chrono::milliseconds(600);
+    // A new palm search is skipped while the region around the face has not
+    // changed since a search that found nothing (mean grey-level change per
+    // pixel on a 32 x 32 thumbnail), but runs at least this often.
+    static constexpr double kStillRegion = 3.0;
+    static constexpr auto kPalmSearchAtLeast = std::chrono::seconds(3);
 
     // Face detection (short range, 128 x 128).
     static constexpr float kFaceScore = 0.5f;
