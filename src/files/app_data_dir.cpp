@@ -15,10 +15,9 @@ void migrate_legacy_files(const std::filesystem::path& legacy, const std::filesy
         const auto from = legacy / name;
         const auto to = target / name;
         if (!path_exists(from) || path_exists(to)) continue;
-        if (auto copied = copy_file_contents(from, to); !copied) {
-            // A failed copy must not leave an empty file that would block the next try.
-            std::error_code ignored;
-            std::filesystem::remove(to, ignored);
+        if (auto copied = copy_file_contents(from, to); already_exists(copied)) {
+            continue;
+        } else if (!copied) {
             log::warn(std::string("Failed to migrate legacy ") + name + ": " + copied.error());
         } else {
             log::info(std::string("Migrated legacy ") + name + " from Harlun to Morvo directory");

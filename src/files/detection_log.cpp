@@ -22,13 +22,16 @@ Result<std::filesystem::path> get_detection_log_file_path() {
     if (path_exists(path)) return path;
     const auto combined = *dir / "nailbite_log.txt";
     if (path_exists(combined)) {
-        if (auto copied = copy_file_contents(combined, path); !copied)
+        // The detector may create the file at any moment: never copy over it.
+        if (auto copied = copy_file_contents(combined, path); already_exists(copied))
+            return path;
+        else if (!copied)
             log::warn("Failed to seed detection log from existing combined log: " + copied.error());
         else
             log::info("Seeded detection log from existing combined log at " + quoted_path(combined));
         return path;
     }
-    if (auto made = write_file(path, header("Created")); !made)
+    if (auto made = write_new_file(path, header("Created")); !made && !already_exists(made))
         return Error{"Failed to create detection log file: " + made.error()};
     return path;
 }

@@ -75,6 +75,14 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes) {
     return write_fd(fd.get(), bytes);
 }
 
+Status write_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return os_error(errno);
+    return write_fd(fd.get(), bytes);
+}
+
+bool already_exists(const Status& status) { return !status && status.error() == os_error_text(EEXIST); }
+
 Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
     std::string tmpl = path.native() + ".XXXXXX";
     Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
@@ -96,17 +104,20 @@ Status copy_file_contents(const std::filesystem::path& from, const std::filesyst
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return os_error(errno);
     if (S_ISDIR(st.st_mode)) return os_error(EISDIR);
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.get() < 0) return os_error(errno);
     char buf[65536];
     for (;;) {
-        const ssize_t n = ::read(in.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return os_error(errno);
+        ssize_t n = ::read(in.get(), buf, sizeof buf);
+        Status step = success();
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) step = os_error(errno);
+        else if (n > 0) step = write_fd(out.get(), std::string_view(buf, static_cast<size_t>(n)));
+        if (!step) {
+            ::unlink(to.c_str());  // a partial copy would block the next attempt
+            return step;
         }
         if (n == 0) return success();
-        if (auto w = write_fd(out.get(), std::string_view(buf, static_cast<size_t>(n))); !w) return w;
     }
 }
 

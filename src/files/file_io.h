@@ -22,8 +22,15 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes);
 // half-written file behind.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
 
-// Copies the content byte for byte; the target is created (or truncated).
+// Creates the file with these bytes; fails with EEXIST's text when it is
+// already there, so a file that appeared meanwhile is never truncated.
+Status write_new_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Copies the content byte for byte into a new file (never over an existing one).
 Status copy_file_contents(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether a failure was that the target already exists.
+bool already_exists(const Status& status);
 
 // mkdir -p with mode 0777 before the umask.
 Status make_directories(const std::filesystem::path& path);
