@@ -5,15 +5,8 @@ set(MORVO_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(MORVO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${MORVO_GENERATED_DIR})
 
-find_program(NPM npm REQUIRED)
-
-add_custom_command(
-  OUTPUT ${MORVO_UI_DIR}/node_modules/.package-lock.json
-  COMMAND ${NPM} ci --no-audit --no-fund
-  DEPENDS ${MORVO_UI_DIR}/package.json ${MORVO_UI_DIR}/package-lock.json
-  WORKING_DIRECTORY ${MORVO_UI_DIR}
-  COMMENT "Installing UI packages (npm ci)"
-  VERBATIM)
+include(cmake/npm.cmake)
+add_npm_ci(${MORVO_UI_DIR} "Installing UI packages" MORVO_UI_PACKAGES)
 
 file(GLOB_RECURSE MORVO_UI_SOURCES CONFIGURE_DEPENDS
   ${MORVO_UI_DIR}/src/*
@@ -23,7 +16,7 @@ add_custom_command(
   OUTPUT ${MORVO_UI_DIST}/browser/index.html
   COMMAND ${NPM} run build --silent -- --output-path ${MORVO_UI_DIST}
   DEPENDS ${MORVO_UI_SOURCES} ${MORVO_UI_DIR}/angular.json ${MORVO_UI_DIR}/tsconfig.json
-          ${MORVO_UI_DIR}/tsconfig.app.json ${MORVO_UI_DIR}/node_modules/.package-lock.json
+          ${MORVO_UI_DIR}/tsconfig.app.json ${MORVO_UI_PACKAGES}
   WORKING_DIRECTORY ${MORVO_UI_DIR}
   COMMENT "Building the user interface"
   VERBATIM)

@@ -31,6 +31,15 @@ std::vector<cv::Mat> run(cv::dnn::Net& net, const cv::Mat& blob, const std::vect
     return outs;
 }
 
+// Runs a single-shot detector and keeps its best non-overlapping boxes.
+std::vector<Detection> detect_boxes(cv::dnn::Net& net, const cv::Mat& blob, const std::vector<cv::String>& outputs,
+                                    const std::vector<Anchor>& anchors, int input, int keypoints, float min_score,
+                                    float max_iou) {
+    const auto outs = run(net, blob, outputs);
+    return non_max_suppression(
+        decode_detections(outs[0].ptr<float>(), outs[1].ptr<float>(), anchors, input, keypoints, min_score), max_iou);
+}
+
 float normalize_angle(float a) {
     const float two_pi = 2 * std::numbers::pi_v<float>;
     return a - two_pi * std::floor((a + std::numbers::pi_v<float>) / two_pi);
@@ -90,13 +99,9 @@ FaceDetector::FaceDetector(const std::filesystem::path& model)
 
 std::vector<Face> FaceDetector::detect(const cv::Mat& frame) {
     const SquareRoi roi = whole_frame(frame);
-    const auto outs = run(net_, crop_blob(frame, roi, kFaceInput, -1, 1), {"regressors", "classificators"});
-    const cv::Mat& boxes = outs[0];
-    const cv::Mat& scores = outs[1];
-    auto found = non_max_suppression(
-        decode_detections(boxes.ptr<float>(), scores.ptr<float>(), anchors_, kFaceInput, kFaceKeypoints,
-                          Thresholds::kFaceScore),
-        Thresholds::kFaceNmsIou);
+    const auto found = detect_boxes(net_, crop_blob(frame, roi, kFaceInput, -1, 1), {"regressors", "classificators"},
+                                    anchors_, kFaceInput, kFaceKeypoints, Thresholds::kFaceScore,
+                                    Thresholds::kFaceNmsIou);
     std::vector<Face> faces;
     for (const auto& d : found) {
         const Point tl = roi.to_frame({d.xmin, d.ymin}), br = roi.to_frame({d.xmin + d.width, d.ymin + d.height});
@@ -110,13 +115,9 @@ PalmDetector::PalmDetector(const std::filesystem::path& model)
     : net_(load(model)), anchors_(make_anchors(kPalmInput, {8, 16, 16, 16}, {2, 2, 2, 2})) {}
 
 std::optional<Palm> PalmDetector::detect(const cv::Mat& frame, const SquareRoi& search) {
-    const auto outs = run(net_, crop_blob(frame, search, kPalmInput, 0, 1), {"Identity", "Identity_1"});
-    const cv::Mat& boxes = outs[0];
-    const cv::Mat& scores = outs[1];
-    auto found = non_max_suppression(
-        decode_detections(boxes.ptr<float>(), scores.ptr<float>(), anchors_, kPalmInput, kPalmKeypoints,
-                          Thresholds::kPalmScore),
-        Thresholds::kPalmNmsIou);
+    const auto found = detect_boxes(net_, crop_blob(frame, search, kPalmInput, 0, 1), {"Identity", "Identity_1"},
+                                    anchors_, kPalmInput, kPalmKeypoints, Thresholds::kPalmScore,
+                                    Thresholds::kPalmNmsIou);
     if (found.empty()) return std::nullopt;
     const Detection& d = found.front();
     // The hand's box: turned so the fingers point up, moved towards them and

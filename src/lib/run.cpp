@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <signal.h>
+#include <sys/utsname.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,11 @@ namespace {
 
 constexpr const char* kVersion = "1.0.0";
 
+std::string machine_architecture() {
+    utsname u{};
+    return uname(&u) == 0 ? u.machine : "unknown";
+}
+
 ShellOptions parse_options(const std::vector<std::string>& args) {
     ShellOptions options;
     for (const auto& a : args) {
@@ -34,7 +40,7 @@ ShellOptions parse_options(const std::vector<std::string>& args) {
     return options;
 }
 
-// SIGTERM and SIGINT end the app through the same path as closing the
+// SIGTERM, SIGINT and SIGHUP end the app through the same path as closing the
 // window, so the detector does not outlive it.
 void quit_on_signals(GtkMainWindow& window) {
     static GtkMainWindow* target = &window;
@@ -55,7 +61,7 @@ int run(int argc, char** argv) {
     route_glib_logs_to_backend_log();
     log::info("Starting Morvo application");
     log::info("Platform: linux");
-    log::info("Architecture: x86_64");
+    log::info("Architecture: " + machine_architecture());
 
     static GtkMainWindow main_window;
     // Single instance first: a second launch ends here.

@@ -6,8 +6,6 @@
 #include <gio/gunixsocketaddress.h>
 #include <webkit2/webkit2.h>
 
-#include <memory>
-
 #include "host/command_args.h"
 #include "host/log.h"
 #include "shell/app_paths.h"
@@ -26,7 +24,6 @@ namespace {
 constexpr const char* kDevOrigin = "http://localhost:4444";
 
 struct Shell {
-    ShellOptions options;
     ShellHooks hooks;
     GtkMainWindow* main_window = nullptr;
     GtkWidget* window = nullptr;
@@ -168,7 +165,6 @@ bool run_shell(const ShellOptions& options, CommandTable& table, GtkMainWindow& 
         return false;
     }
     static Shell shell;  // lives until the process ends, as do the signal handlers using it
-    shell.options = options;
     shell.hooks = hooks;
     shell.main_window = &main_window;
     shell.origin = options.dev_server ? kDevOrigin : kAppOrigin;

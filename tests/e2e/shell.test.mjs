@@ -2,12 +2,13 @@
 // single instance and closing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { appBinary, launch, makeHome, waitUntil, sleep } from './app.mjs';
 
 const home = makeHome();
+const machine = execFileSync('uname', ['-m'], { encoding: 'utf8' }).trim();
 let app;
 
 before(async () => {
@@ -76,7 +77,7 @@ test('the backend log holds the start-up lines in order', () => {
     `[INFO] ${rule}`,
     '[INFO] Starting Morvo application',
     '[INFO] Platform: linux',
-    '[INFO] Architecture: x86_64',
+    `[INFO] Architecture: ${machine}`,
     '[INFO] Application setup complete',
     '[INFO] App name: Morvo',
     '[INFO] App version: 1.0.0',
@@ -94,7 +95,11 @@ test('a second launch hands over to the running instance and ends', async () => 
     'the single-instance line',
   );
   const added = messages().slice(before).filter((m) => !m.startsWith('[DEBUG]'));
-  assert.deepEqual(added.slice(4, 7), ['[INFO] Starting Morvo application', '[INFO] Platform: linux', '[INFO] Architecture: x86_64']);
+  assert.deepEqual(added.slice(4, 7), [
+    '[INFO] Starting Morvo application',
+    '[INFO] Platform: linux',
+    `[INFO] Architecture: ${machine}`,
+  ]);
   assert.ok(!added.includes('[INFO] Application setup complete'));
   // The first instance still answers.
   assert.deepEqual(await app.session.invoke('get_detector_ready'), { value: false });
