@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "files/file_io.h"
-#include "files/user_dirs.h"
+#include "common/user_dirs.h"
 
 namespace morvo::detector {
 

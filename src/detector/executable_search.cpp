@@ -7,8 +7,8 @@
 
 #include "common/text.h"
 #include "files/file_io.h"
-#include "files/user_dirs.h"
-#include "host/log.h"
+#include "common/user_dirs.h"
+#include "common/log.h"
 
 namespace morvo {
 

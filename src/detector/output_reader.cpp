@@ -7,7 +7,7 @@
 
 #include "common/text.h"
 #include "common/threads.h"
-#include "host/log.h"
+#include "common/log.h"
 
 namespace morvo {
 

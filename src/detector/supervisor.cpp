@@ -10,8 +10,8 @@
 #include "common/text.h"
 #include "detector/output_reader.h"
 #include "detector/process_spawn.h"
-#include "files/user_dirs.h"
-#include "host/log.h"
+#include "common/user_dirs.h"
+#include "common/log.h"
 
 namespace morvo {
 

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "files/file_io.h"
-#include "files/user_dirs.h"
-#include "host/log.h"
+#include "common/user_dirs.h"
+#include "common/log.h"
 
 namespace morvo {
 

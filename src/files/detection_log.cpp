@@ -3,7 +3,7 @@
 #include "common/text.h"
 #include "files/app_data_dir.h"
 #include "files/file_io.h"
-#include "host/log.h"
+#include "common/log.h"
 
 namespace morvo {
 

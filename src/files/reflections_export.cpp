@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 #include "files/file_io.h"
-#include "files/user_dirs.h"
+#include "common/user_dirs.h"
 
 namespace morvo {
 

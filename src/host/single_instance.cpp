@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "common/threads.h"
-#include "files/user_dirs.h"
-#include "host/log.h"
+#include "common/user_dirs.h"
+#include "common/log.h"
 
 namespace morvo {
 

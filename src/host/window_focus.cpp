@@ -1,6 +1,6 @@
 #include "host/window_focus.h"
 
-#include "host/log.h"
+#include "common/log.h"
 
 namespace morvo {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "files/user_dirs.h"
+#include "common/user_dirs.h"
 #include "shell/xdg_autostart.h"
 
 namespace morvo {

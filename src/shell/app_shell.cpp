@@ -7,7 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include "host/command_args.h"
-#include "host/log.h"
+#include "common/log.h"
 #include "shell/app_paths.h"
 #include "shell/desktop_notifications.h"
 #include "shell/embedded_ui.h"

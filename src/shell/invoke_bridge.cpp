@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/log.h"
+#include "common/log.h"
 #include "page_scripts.h"
 
 namespace morvo {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "files/app_data_dir.h"
-#include "files/user_dirs.h"
+#include "common/user_dirs.h"
 #include "test_home.h"
 
 namespace morvo {

@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "host/backend_log_file.h"
-#include "host/log.h"
+#include "files/backend_log_file.h"
+#include "common/log.h"
 #include "test_home.h"
 
 namespace morvo {

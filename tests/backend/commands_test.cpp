@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_window.h"
-#include "lib/commands.h"
+#include "app/commands.h"
 #include "test_home.h"
 
 namespace morvo {

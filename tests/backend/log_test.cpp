@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "common/threads.h"
-#include "host/backend_log_file.h"
-#include "host/log.h"
+#include "files/backend_log_file.h"
+#include "common/log.h"
 #include "test_home.h"
 
 namespace morvo {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/log.h"
+#include "common/log.h"
 
 namespace morvo::testing {
 

@@ -1,4 +1,4 @@
-#include "host/backend_log_file.h"
+#include "files/backend_log_file.h"
 
 #include <fcntl.h>
 
@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "files/app_data_dir.h"
 #include "files/file_io.h"
-#include "host/log.h"
+#include "common/log.h"
 
 namespace morvo {
 

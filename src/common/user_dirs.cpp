@@ -1,4 +1,4 @@
-#include "files/user_dirs.h"
+#include "common/user_dirs.h"
 
 #include <pwd.h>
 #include <unistd.h>

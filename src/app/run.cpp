@@ -1,4 +1,4 @@
-#include "lib/run.h"
+#include "app/run.h"
 
 #include <glib-unix.h>
 #include <signal.h>
@@ -11,10 +11,10 @@
 
 #include "detector/supervisor.h"
 #include "files/autostart_migration.h"
-#include "host/backend_log_file.h"
-#include "host/log.h"
+#include "files/backend_log_file.h"
+#include "common/log.h"
 #include "host/single_instance.h"
-#include "lib/commands.h"
+#include "app/commands.h"
 #include "shell/app_paths.h"
 #include "shell/app_shell.h"
 #include "shell/glib_log_bridge.h"

@@ -1,8 +1,8 @@
-#include "lib/commands.h"
+#include "app/commands.h"
 
 #include "files/detection_log.h"
 #include "files/reflections_export.h"
-#include "host/backend_log_file.h"
+#include "files/backend_log_file.h"
 #include "host/command_args.h"
 
 namespace morvo {
