@@ -1,7 +1,7 @@
 import { Routes } from '@angular/router';
-import { HomeComponent } from '../pages/home/home';
+import { Home } from './home/home';
 
 export const routes: Routes = [
   { path: '', pathMatch: 'full', redirectTo: 'home' },
-  { path: 'home', component: HomeComponent },
+  { path: 'home', component: Home },
 ];

@@ -114,7 +114,7 @@ export interface DropdownOption {
     }
   `,
 })
-export class DropdownComponent {
+export class Dropdown {
   protected readonly ChevronDown = ChevronDown;
   protected readonly Check = Check;
 

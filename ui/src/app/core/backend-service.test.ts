@@ -1,6 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { BackendService, inDesktopShell } from './backend';
+import { BackendService, inDesktopShell } from './backend-service';
 
 describe('BackendService', () => {
   afterEach(() => {

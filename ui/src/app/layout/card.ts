@@ -63,7 +63,7 @@ import { Component, input } from '@angular/core';
     }
   `,
 })
-export class CardComponent {
+export class Card {
   readonly title = input('');
   readonly subtitle = input('');
   readonly hasHeaderActions = input(false);

@@ -1,6 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ToastService } from './toast.service';
+import { ToastService } from './toast-service';
 
 describe('ToastService', () => {
   beforeEach(() => vi.useFakeTimers());

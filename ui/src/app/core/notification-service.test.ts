@@ -2,7 +2,7 @@ import { TestBed } from '@angular/core/testing';
 import { provideRouter, Router } from '@angular/router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeIpc } from '../testing/fake-ipc';
-import { NotificationService } from './notification.service';
+import { NotificationService } from './notification-service';
 
 class FakeNotification extends EventTarget {
   static permission = 'granted';

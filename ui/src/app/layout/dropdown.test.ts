@@ -1,10 +1,10 @@
 import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { describe, expect, it } from 'vitest';
-import { DropdownComponent, DropdownOption } from './dropdown';
+import { Dropdown, DropdownOption } from './dropdown';
 
 @Component({
-  imports: [DropdownComponent],
+  imports: [Dropdown],
   template: `
     <app-dropdown label="Sound" [options]="options" [selectedValue]="selected()" (selectionChange)="chosen.push($event)" />
     <p class="outside">outside</p>

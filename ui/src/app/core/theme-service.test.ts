@@ -1,6 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ThemeService } from './theme.service';
+import { ThemeService } from './theme-service';
 
 describe('ThemeService', () => {
   let systemDark = false;

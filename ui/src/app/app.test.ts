@@ -2,13 +2,13 @@ import { TestBed } from '@angular/core/testing';
 import { Router, provideRouter } from '@angular/router';
 import { Component } from '@angular/core';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeIpc } from '../testing/fake-ipc';
-import { AppComponent } from './app.component';
+import { FakeIpc } from './testing/fake-ipc';
+import { App } from './app';
 
 @Component({ template: 'page' })
 class PageStub {}
 
-describe('AppComponent', () => {
+describe('App', () => {
   beforeEach(() => {
     vi.spyOn(console, 'log').mockImplementation(() => {});
     localStorage.clear();
@@ -34,7 +34,7 @@ describe('AppComponent', () => {
   });
 
   async function activeLabels(url: string): Promise<string[]> {
-    const fixture = TestBed.createComponent(AppComponent);
+    const fixture = TestBed.createComponent(App);
     await TestBed.inject(Router).navigateByUrl(url);
     await fixture.whenStable();
     return [...(fixture.nativeElement as HTMLElement).querySelectorAll('.nav-item.active .nav-label')].map(
@@ -48,7 +48,7 @@ describe('AppComponent', () => {
   });
 
   it('switches launching at login on, on the first launch only', async () => {
-    TestBed.createComponent(AppComponent).detectChanges();
+    TestBed.createComponent(App).detectChanges();
     await vi.waitFor(() => expect(localStorage.getItem('hasEnabledAutostart')).toBe('true'));
   });
 });

@@ -1,5 +1,5 @@
 import { Injectable, inject } from '@angular/core';
-import { BackendService } from './backend';
+import { BackendService } from './backend-service';
 import { PREF } from './preferences';
 
 /** Launching at login, through the shell's autostart plug-in. */

@@ -1,6 +1,6 @@
 import { Injectable, OnDestroy, inject } from '@angular/core';
 import { Router } from '@angular/router';
-import { BackendService } from './backend';
+import { BackendService } from './backend-service';
 import { PREF } from './preferences';
 
 export type NotificationPermissionState = 'default' | 'granted' | 'denied';

@@ -27,7 +27,7 @@ import { Component, input } from '@angular/core';
     }
   `,
 })
-export class PageHeaderComponent {
+export class PageHeader {
   readonly title = input('');
   readonly subtitle = input('');
 }

@@ -2,11 +2,11 @@ import { Component, OnDestroy, OnInit, inject, isDevMode, signal } from '@angula
 import { NavigationEnd, Router, RouterLink, RouterOutlet } from '@angular/router';
 import { filter } from 'rxjs';
 import { BarChart3, BookOpen, House, LucideAngularModule, LucideIconData, Settings } from 'lucide-angular';
-import { AutostartService } from '../core/autostart.service';
-import { DetectorService } from '../core/detector.service';
-import { NotificationService } from '../core/notification.service';
-import { PREF } from '../core/preferences';
-import { ThemeService } from '../core/theme.service';
+import { AutostartService } from './core/autostart-service';
+import { DetectorService } from './detection/detector-service';
+import { NotificationService } from './core/notification-service';
+import { PREF } from './core/preferences';
+import { ThemeService } from './core/theme-service';
 
 interface NavItem {
   label: string;
@@ -18,10 +18,10 @@ interface NavItem {
 @Component({
   selector: 'app-root',
   imports: [RouterOutlet, RouterLink, LucideAngularModule],
-  templateUrl: './app.component.html',
-  styleUrl: './app.component.css',
+  templateUrl: './app.html',
+  styleUrl: './app.css',
 })
-export class AppComponent implements OnInit, OnDestroy {
+export class App implements OnInit, OnDestroy {
   private readonly router = inject(Router);
   private readonly detector = inject(DetectorService);
   private readonly notifications = inject(NotificationService);

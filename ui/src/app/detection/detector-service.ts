@@ -1,7 +1,7 @@
 import { Injectable, OnDestroy, inject } from '@angular/core';
 import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
-import { BackendService } from './backend';
-import { detectorAlertSettings } from './preferences';
+import { BackendService } from '../core/backend-service';
+import { detectorAlertSettings } from '../core/preferences';
 
 const STATUS_POLL_MS = 2000;
 const READY_POLL_MS = 1000;

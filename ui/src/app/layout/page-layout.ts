@@ -1,9 +1,9 @@
 import { Component, input } from '@angular/core';
-import { PageHeaderComponent } from './page-header';
+import { PageHeader } from './page-header';
 
 @Component({
   selector: 'app-page-layout',
-  imports: [PageHeaderComponent],
+  imports: [PageHeader],
   template: `
     <div class="page-layout">
       <app-page-header [title]="title()" [subtitle]="subtitle()" />
@@ -25,7 +25,7 @@ import { PageHeaderComponent } from './page-header';
     }
   `,
 })
-export class PageLayoutComponent {
+export class PageLayout {
   readonly title = input('');
   readonly subtitle = input('');
 }

@@ -1,10 +1,10 @@
 import { Component } from '@angular/core';
-import { PageLayoutComponent } from '../../shell/layout/page-layout';
-import { DetectionComponent } from '../detection/detection';
+import { PageLayout } from '../layout/page-layout';
+import { Detection } from '../detection/detection';
 
 @Component({
   selector: 'app-home',
-  imports: [PageLayoutComponent, DetectionComponent],
+  imports: [PageLayout, Detection],
   template: `
     <app-page-layout title="Home" subtitle="Private, real-time support for quitting nail-biting.">
       <div class="home-grid">
@@ -26,4 +26,4 @@ import { DetectionComponent } from '../detection/detection';
     }
   `,
 })
-export class HomeComponent {}
+export class Home {}

@@ -4,9 +4,9 @@ import { Subscription } from 'rxjs';
 import {
   AlertTriangle, Camera, CheckCircle2, LucideAngularModule, Play, Square, Volume2, VolumeX, X,
 } from 'lucide-angular';
-import { DetectorService } from '../../core/detector.service';
-import { PREF, isSilentMode } from '../../core/preferences';
-import { CardComponent } from '../../shell/layout/card';
+import { DetectorService } from './detector-service';
+import { PREF, isSilentMode } from '../core/preferences';
+import { Card } from '../layout/card';
 
 const ATTACH_DELAY_MS = 200;
 const RESTART_PAUSE_MS = 500;
@@ -14,11 +14,11 @@ const RESTART_PAUSE_MS = 500;
 /** The Live Monitor: starts and stops the detector, silent mode, and the camera preview. */
 @Component({
   selector: 'app-detection',
-  imports: [CardComponent, LucideAngularModule],
+  imports: [Card, LucideAngularModule],
   templateUrl: './detection.html',
   styleUrl: './detection.css',
 })
-export class DetectionComponent implements OnInit, OnDestroy {
+export class Detection implements OnInit, OnDestroy {
   private readonly detector = inject(DetectorService);
   protected readonly icons = { AlertTriangle, Camera, CheckCircle2, Play, Square, Volume2, VolumeX, X };
 

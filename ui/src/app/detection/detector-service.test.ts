@@ -1,7 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeIpc } from '../testing/fake-ipc';
-import { DetectorService, detectionLines } from './detector.service';
+import { DetectorService, detectionLines } from './detector-service';
 
 describe('detectionLines', () => {
   it('drops blank and header lines, keeps indented comments, trims', () => {

@@ -1,7 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeIpc } from '../testing/fake-ipc';
-import { AutostartService } from './autostart.service';
+import { AutostartService } from './autostart-service';
 
 describe('AutostartService', () => {
   beforeEach(() => {
