@@ -22,8 +22,6 @@ CommandHandler no_args(std::function<CommandResult()> body) {
     return [body = std::move(body)](const json&) { return body(); };
 }
 
-}  // namespace
-
 void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWindow& window) {
     table.add("start_detector", RunOn::CommandThread, [&detector](const json& raw) -> CommandResult {
         CommandArgs args("start_detector", raw);
@@ -70,6 +68,52 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
         if (!name) return Error{name.error()};
         return json("Hello, " + *name + "! You've been greeted from C++!");
     });
+}
+
+// Plug-in operations run as background tasks, so a notification never waits
+// behind a detector start.
+void add_plugin_commands(CommandTable& table, AutostartPlugin& autostart, NotificationPlugin& notifications,
+                         OpenerPlugin& opener) {
+    table.add("plugin:autostart|is_enabled", RunOn::Background,
+              [&autostart](const json&) { return to_json(autostart.is_enabled()); });
+    table.add("plugin:autostart|enable", RunOn::Background, [&autostart](const json&) -> CommandResult {
+        if (auto r = autostart.enable(); !r) return Error{r.error()};
+        return json(nullptr);
+    });
+    table.add("plugin:autostart|disable", RunOn::Background, [&autostart](const json&) -> CommandResult {
+        if (auto r = autostart.disable(); !r) return Error{r.error()};
+        return json(nullptr);
+    });
+    table.add("plugin:notification|is_permission_granted", RunOn::Background,
+              [&notifications](const json&) -> CommandResult { return json(notifications.is_permission_granted()); });
+    table.add("plugin:notification|request_permission", RunOn::Background,
+              [&notifications](const json&) -> CommandResult { return json(notifications.request_permission()); });
+    table.add("plugin:notification|notify", RunOn::Background, [&notifications](const json& args) {
+        const json options = args.is_object() && args.contains("options") && args["options"].is_object()
+                                 ? args["options"]
+                                 : json::object();
+        return to_json(notifications.notify(options));
+    });
+    table.add("plugin:notification|close", RunOn::Background, [&notifications](const json& args) -> CommandResult {
+        if (args.is_object() && args.contains("id") && args["id"].is_number_unsigned())
+            notifications.close(args["id"].get<uint32_t>());
+        return json(nullptr);
+    });
+    table.add("plugin:opener|open_url", RunOn::Background, [&opener](const json& args) -> CommandResult {
+        auto url = CommandArgs("plugin:opener|open_url", args).string("url");
+        if (!url) return Error{url.error()};
+        if (auto r = opener.open_url(*url); !r) return Error{r.error()};
+        return json(nullptr);
+    });
+}
+
+}  // namespace
+
+CommandTable build_command_table(const CommandTargets& targets) {
+    CommandTable table;
+    add_app_commands(table, targets.detector, targets.window);
+    add_plugin_commands(table, targets.autostart, targets.notifications, targets.opener);
+    return table;
 }
 
 }  // namespace morvo

@@ -1,11 +1,22 @@
 #pragma once
-// The app's command table: the fifteen commands the user interface can call.
+// The one table of what the page may call: the app's fifteen commands and
+// the plug-ins' operations.
 #include "detector/supervisor.h"
 #include "host/command_table.h"
+#include "host/plugins.h"
 #include "host/window_focus.h"
 
 namespace morvo {
 
-void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWindow& window);
+// What the commands act on; all of it outlives the table.
+struct CommandTargets {
+    DetectorSupervisor& detector;
+    MainWindow& window;
+    AutostartPlugin& autostart;
+    NotificationPlugin& notifications;
+    OpenerPlugin& opener;
+};
+
+CommandTable build_command_table(const CommandTargets& targets);
 
 }  // namespace morvo

@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
+#include "common/log.h"
 #include "detector/supervisor.h"
 #include "files/autostart_migration.h"
 #include "files/backend_log_file.h"
-#include "common/log.h"
+#include "host/dispatcher.h"
 #include "host/single_instance.h"
-#include "app/commands.h"
 #include "shell/app_paths.h"
 #include "shell/app_shell.h"
+#include "shell/desktop_notifications.h"
 #include "shell/glib_log_bridge.h"
+#include "shell/link_opener.h"
+#include "shell/xdg_autostart.h"
 
 namespace morvo {
 
@@ -71,29 +75,37 @@ int run(int argc, char** argv) {
                               }) == InstanceRole::Secondary)
         return 0;
 
+    // The long-lived pieces, all here: they live until the process ends.
     static PythonProcess python_process;
     static DetectorSupervisor detector(python_process,
                                        DetectorLocations{resource_dir(), app_config_dir(), self_executable()});
-    static CommandTable table;
-    add_app_commands(table, detector, main_window);
-
-    ShellHooks hooks;
-    hooks.setup = [](AutostartControl& autostart) {
-        migrate_macos_autostart(autostart);
-        log::info("Application setup complete");
-        log::info("App name: Morvo");
-        log::info(std::string("App version: ") + kVersion);
-    };
-    hooks.close_requested = [] {
-        log::info("Main window closing - cleaning up Python process");
-        detector.shutdown_detector();
-    };
     quit_on_signals(main_window);
     std::string failure;
-    if (!run_shell(parse_options(args), table, main_window, hooks, &failure)) {
+    if (!start_gtk(&failure)) {
         std::fprintf(stderr, "error while running Morvo application: %s\n", failure.c_str());
         return 1;
     }
+    static AppShell shell(parse_options(args), main_window, [] {
+        log::info("Main window closing - cleaning up Python process");
+        detector.shutdown_detector();
+    });
+    // Plug-ins after single instance (claimed before GTK starts): autostart,
+    // opener, notification.
+    static XdgAutostart autostart(self_executable().value_or("morvo"));
+    static LinkOpener opener;
+    static DesktopNotifications notifications("Morvo", notification_icon_file(),
+                                              [](uint32_t id) { shell.report_notification_click(id); });
+    static const CommandTable table = build_command_table({detector, main_window, autostart, notifications, opener});
+    static Dispatcher dispatcher(table);
+
+    shell.open(dispatcher);
+    // The setup hook: the main window exists.
+    migrate_macos_autostart(autostart);
+    log::info("Application setup complete");
+    log::info("App name: Morvo");
+    log::info(std::string("App version: ") + kVersion);
+    shell.run();
+
     log::info("Application shutting down");
     // The detector is already gone unless the loop ended without a close request.
     detector.shutdown_detector();

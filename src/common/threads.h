@@ -6,7 +6,7 @@
 
 namespace morvo {
 
-// The calling thread's number; threads not started through start_thread get
+// The calling thread's number; threads not started through start_detached_thread get
 // the next free number on first use.
 unsigned long thread_number();
 

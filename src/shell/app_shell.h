@@ -1,11 +1,13 @@
 #pragma once
 // The desktop shell: one GTK window labelled "main" holding the web view that
-// shows the embedded user interface, with its plug-ins and invoke channel.
-#include <filesystem>
-#include <functional>
+// shows the embedded user interface, and the invoke channel into it.
+#include <webkit2/webkit2.h>
 
-#include "files/autostart_migration.h"
-#include "host/command_table.h"
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/dispatcher.h"
 #include "shell/gtk_main_window.h"
 
 namespace morvo {
@@ -16,15 +18,42 @@ struct ShellOptions {
     bool mock_camera = false;  // WebKit's mock capture devices, for tests
 };
 
-struct ShellHooks {
-    std::function<void(AutostartControl&)> setup;  // once the main window exists
-    std::function<void()> close_requested;  // a close request on the main window
-};
+// Starts GTK and prepares GIO for the plug-ins. Returns false when there is
+// no display, with the reason.
+bool start_gtk(std::string* failure);
 
-// Starts GTK and runs the event loop until the window has closed. Plug-in
-// operations are added to the table. Returns false when the shell cannot
-// start (no display), with the reason.
-bool run_shell(const ShellOptions& options, CommandTable& table, GtkMainWindow& window, const ShellHooks& hooks,
-               std::string* failure);
+// The embedded logo as a file on disk (notification servers want a path);
+// "" when it cannot be written.
+std::string notification_icon_file();
+
+class AppShell {
+public:
+    // Main thread only; lives until the process ends, as do its signal handlers.
+    AppShell(ShellOptions options, GtkMainWindow& main_window, std::function<void()> close_requested);
+
+    // Creates the web view and the window, serves commands through the
+    // dispatcher, and loads the user interface.
+    void open(Dispatcher& dispatcher);
+    // Runs the event loop until the window has closed.
+    void run();
+
+    // A notification was clicked: present the window and tell the page.
+    void report_notification_click(uint32_t id);
+
+private:
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
+    static void on_view_close(WebKitWebView*, gpointer self);
+
+    ShellOptions options_;
+    GtkMainWindow& main_window_;
+    std::function<void()> close_requested_;
+    std::string origin_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+};
 
 }  // namespace morvo

@@ -12,25 +12,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/result.h"
+#include "host/plugins.h"
 
 namespace morvo {
 
-class DesktopNotifications {
+class DesktopNotifications : public NotificationPlugin {
 public:
     using ClickHandler = std::function<void(uint32_t id)>;
 
     // icon_path: a PNG on disk used as the notification icon ("" for none).
     DesktopNotifications(std::string app_name, std::string icon_path, ClickHandler on_click);
-    ~DesktopNotifications();
+    ~DesktopNotifications() override;
 
     // true when a notification server answers on the session bus.
-    bool is_permission_granted();
+    bool is_permission_granted() override;
     // "granted" or "denied": there is nothing to ask on this desktop.
-    std::string request_permission();
-    // options: the page's notification options with "title" added.
-    Result<uint32_t> notify(const nlohmann::json& options);
-    void close(uint32_t id);
+    std::string request_permission() override;
+    Result<uint32_t> notify(const nlohmann::json& options) override;
+    void close(uint32_t id) override;
 
 private:
     // Waits for the connection begun at construction; call off the main thread.

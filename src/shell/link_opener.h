@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "host/plugins.h"
 
 namespace morvo {
 
@@ -13,6 +14,12 @@ bool is_openable_link(const std::string& uri);
 
 // Opens the URI with the desktop's default handler.
 Status open_with_system(const std::string& uri);
+
+// The opener plug-in: web, mail and phone links only.
+class LinkOpener : public OpenerPlugin {
+public:
+    Status open_url(const std::string& url) override { return open_with_system(url); }
+};
 
 // Installs the navigation policy on the view.
 void install_navigation_policy(WebKitWebView* view, std::string app_origin);

@@ -3,18 +3,18 @@
 // $XDG_CONFIG_HOME/autostart/Morvo.desktop.
 #include <filesystem>
 
-#include "files/autostart_migration.h"
+#include "host/plugins.h"
 
 namespace morvo {
 
-class XdgAutostart : public AutostartControl {
+class XdgAutostart : public AutostartPlugin {
 public:
     // executable: the absolute path that the entry launches.
     explicit XdgAutostart(std::filesystem::path executable);
 
     Result<bool> is_enabled() override;
     Status enable() override;
-    Status disable();
+    Status disable() override;
 
     std::filesystem::path entry_path() const;
 

@@ -8,11 +8,37 @@ namespace morvo {
 
 using nlohmann::json;
 
+// Stand-ins for the plug-ins, recording what they were asked.
+struct FakePlugins : AutostartPlugin, NotificationPlugin, OpenerPlugin {
+    bool enabled = false;
+    std::vector<nlohmann::json> notified;
+    std::vector<uint32_t> closed;
+    std::vector<std::string> opened;
+
+    Result<bool> is_enabled() override { return enabled; }
+    Status enable() override { return Error{"Read-only file system (os error 30)"}; }
+    Status disable() override {
+        enabled = false;
+        return success();
+    }
+    bool is_permission_granted() override { return true; }
+    std::string request_permission() override { return "granted"; }
+    Result<uint32_t> notify(const nlohmann::json& options) override {
+        notified.push_back(options);
+        return 7u;
+    }
+    void close(uint32_t id) override { closed.push_back(id); }
+    Status open_url(const std::string& url) override {
+        opened.push_back(url);
+        return success();
+    }
+};
+
 class Commands : public testing::TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        add_app_commands(table_, detector_, window_);
+        table_ = build_command_table({detector_, window_, plugins_, plugins_, plugins_});
     }
     CommandResult call(const std::string& name, const json& args) {
         const Command* c = table_.find(name);
@@ -23,6 +49,7 @@ protected:
     PythonProcess state_;
     DetectorSupervisor detector_{state_, DetectorLocations{}};
     testing::FakeWindow window_;
+    FakePlugins plugins_;
     CommandTable table_;
 };
 
@@ -60,6 +87,29 @@ TEST_F(Commands, EveryCommandOfTheTableIsThere) {
         EXPECT_NE(table_.find(name), nullptr) << name;
     EXPECT_EQ(table_.find("focus_window")->run_on, RunOn::Background);
     EXPECT_EQ(table_.find("start_detector")->run_on, RunOn::CommandThread);
+}
+
+TEST_F(Commands, PluginOperationsReachThePluginsInTheBackground) {
+    for (const char* name : {"plugin:autostart|is_enabled", "plugin:autostart|enable", "plugin:autostart|disable",
+                             "plugin:notification|is_permission_granted", "plugin:notification|request_permission",
+                             "plugin:notification|notify", "plugin:notification|close", "plugin:opener|open_url"}) {
+        ASSERT_NE(table_.find(name), nullptr) << name;
+        EXPECT_EQ(table_.find(name)->run_on, RunOn::Background) << name;
+    }
+    EXPECT_EQ(call("plugin:autostart|is_enabled", json::object()).value(), json(false));
+    EXPECT_EQ(call("plugin:autostart|enable", json::object()).error(), "Read-only file system (os error 30)");
+    EXPECT_EQ(call("plugin:notification|request_permission", json::object()).value(), json("granted"));
+    EXPECT_EQ(call("plugin:notification|notify", {{"options", {{"title", "Morvo"}}}}).value(), json(7));
+    EXPECT_EQ(call("plugin:notification|notify", {{"options", "not an object"}}).value(), json(7));
+    EXPECT_EQ(plugins_.notified, (std::vector<json>{{{"title", "Morvo"}}, json::object()}));
+    call("plugin:notification|close", json::parse(R"({"id": 7})"));
+    call("plugin:notification|close", {{"id", -1}});
+    EXPECT_EQ(plugins_.closed, std::vector<uint32_t>{7});
+    EXPECT_EQ(call("plugin:opener|open_url", json::object()).error(),
+              "invalid args `url` for command `plugin:opener|open_url`: command plugin:opener|open_url missing "
+              "required key url");
+    EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.com"}}).value(), json(nullptr));
+    EXPECT_EQ(plugins_.opened, std::vector<std::string>{"https://example.com"});
 }
 
 }  // namespace morvo

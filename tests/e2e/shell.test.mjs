@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { appBinary, launch, makeHome, waitUntil, sleep } from './app.mjs';
+import { appBinary, click, launch, makeHome, waitUntil, sleep } from './app.mjs';
 
 const home = makeHome();
 const machine = execFileSync('uname', ['-m'], { encoding: 'utf8' }).trim();
@@ -59,6 +59,20 @@ test('a right click opens no context menu', async () => {
   const prevented = await app.session.execute(`const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
     document.querySelector('main').dispatchEvent(e); return e.defaultPrevented;`);
   assert.equal(prevented, true);
+});
+
+test('every sidebar target shows a page, and an unknown path the home page', async () => {
+  const targets = await app.session.execute(
+    `return [...document.querySelectorAll('nav a.nav-item')].map((a) => a.getAttribute('href'))`,
+  );
+  assert.deepEqual(targets, ['/home', '/dashboard', '/journal', '/settings']);
+  for (const target of targets) {
+    await click(app.session, `nav a.nav-item[href="${target}"]`);
+    await app.session.waitFor(`return !!document.querySelector('main app-page-header h1')?.textContent.trim()`);
+  }
+  await app.session.execute(`location.href = '/no-such-page'; return true;`);
+  await app.session.waitFor(`return location.pathname === '/home' && !!window.__MORVO_IPC__`);
+  await app.session.waitFor(`return document.querySelector('app-page-header h1')?.textContent === 'Home'`);
 });
 
 test('the page cannot leave the app origin', async () => {

@@ -4,4 +4,6 @@ import { Home } from './home/home';
 export const routes: Routes = [
   { path: '', pathMatch: 'full', redirectTo: 'home' },
   { path: 'home', component: Home },
+  // A path without a page (an old link, a mistyped address) lands on the home page.
+  { path: '**', redirectTo: 'home' },
 ];

@@ -1,5 +1,4 @@
 import { Component, ElementRef, OnDestroy, OnInit, inject, signal, viewChild } from '@angular/core';
-import { toSignal } from '@angular/core/rxjs-interop';
 import { Subscription } from 'rxjs';
 import {
   AlertTriangle, Camera, CheckCircle2, LucideAngularModule, Play, Square, Volume2, VolumeX, X,
@@ -9,7 +8,6 @@ import { PREF, isSilentMode } from '../core/preferences';
 import { Card } from '../layout/card';
 
 const ATTACH_DELAY_MS = 200;
-const RESTART_PAUSE_MS = 500;
 
 /** The Live Monitor: starts and stops the detector, silent mode, and the camera preview. */
 @Component({
@@ -22,8 +20,8 @@ export class Detection implements OnInit, OnDestroy {
   private readonly detector = inject(DetectorService);
   protected readonly icons = { AlertTriangle, Camera, CheckCircle2, Play, Square, Volume2, VolumeX, X };
 
-  protected readonly isRunning = toSignal(this.detector.isRunning$, { initialValue: false });
-  protected readonly isReady = toSignal(this.detector.isReady$, { initialValue: false });
+  protected readonly isRunning = this.detector.isRunning;
+  protected readonly isReady = this.detector.isReady;
   protected readonly errorMessage = signal<string | Error | null>(null);
   protected readonly isCameraActive = signal(false);
   protected readonly isSilentMode = signal(false);
@@ -76,12 +74,10 @@ export class Detection implements OnInit, OnDestroy {
     const silent = !this.isSilentMode();
     this.isSilentMode.set(silent);
     localStorage.setItem(PREF.silentMode, silent ? 'true' : 'false');
-    if (!this.detector.isRunningSubject.value) return;
+    if (!this.detector.isRunning()) return;
     console.log('Detector is running, restarting with new silent mode setting...');
     try {
-      await this.detector.stopDetector();
-      await new Promise((resolve) => setTimeout(resolve, RESTART_PAUSE_MS));
-      await this.detector.startDetector();
+      await this.detector.restartWithCurrentSettings();
     } catch (error) {
       console.error('Error restarting detector:', error);
       this.errorMessage.set('Failed to apply silent mode change');

@@ -55,7 +55,7 @@ describe('DetectorService', () => {
     const detector = service();
     await detector.startDetector();
     expect(ipc.calls('start_detector')).toEqual([{ alert: 'silent', volume: 100 }]);
-    expect(detector.isRunningSubject.value).toBe(true);
+    expect(detector.isRunning()).toBe(true);
   });
 
   it('turns a failed start into the exit report when there is one, else the error text', async () => {
@@ -79,7 +79,7 @@ describe('DetectorService', () => {
     await vi.advanceTimersByTimeAsync(40_000);
     expect(ipc.calls('get_detector_ready').length).toBeGreaterThanOrEqual(30);
     expect(log).toHaveBeenCalledWith('Stopped polling for ready state');
-    expect(detector.isReadySubject.value).toBe(false);
+    expect(detector.isReady()).toBe(false);
   });
 
   it('tells every listener of a new last line once, and only while running', async () => {
@@ -109,18 +109,36 @@ describe('DetectorService', () => {
     expect(second).toHaveBeenCalledTimes(1);
   });
 
+  it('restarts a running detector with the settings stored since its start, and leaves a stopped one alone', async () => {
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    const detector = service();
+    expect(await detector.restartWithCurrentSettings()).toBe(false);
+    expect(ipc.calls('stop_detector')).toEqual([]);
+
+    await detector.startDetector();
+    localStorage.setItem('silentMode', 'true');
+    const restart = detector.restartWithCurrentSettings();
+    await vi.advanceTimersByTimeAsync(499);
+    expect(ipc.calls('stop_detector')).toHaveLength(1);
+    expect(ipc.calls('start_detector')).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await restart).toBe(true);
+    expect(ipc.calls('start_detector').at(-1)).toEqual({ alert: 'silent', volume: 75 });
+    expect(detector.isRunning()).toBe(true);
+  });
+
   it('keeps the flags when the status poll fails', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     running = true;
     ready = true;
     const detector = service();
     await vi.advanceTimersByTimeAsync(0);
-    expect(detector.isReadySubject.value).toBe(true);
+    expect(detector.isReady()).toBe(true);
     ipc.on('get_detector_status', () => {
       throw 'gone';
     });
     await vi.advanceTimersByTimeAsync(2000);
-    expect(detector.isRunningSubject.value).toBe(true);
-    expect(detector.isReadySubject.value).toBe(true);
+    expect(detector.isRunning()).toBe(true);
+    expect(detector.isReady()).toBe(true);
   });
 });

@@ -1,4 +1,5 @@
-import { Injectable, OnDestroy, inject } from '@angular/core';
+import { Injectable, OnDestroy, Signal, inject } from '@angular/core';
+import { toSignal } from '@angular/core/rxjs-interop';
 import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
 import { BackendService } from '../core/backend-service';
 import { detectorAlertSettings } from '../core/preferences';
@@ -7,6 +8,7 @@ const STATUS_POLL_MS = 2000;
 const READY_POLL_MS = 1000;
 const READY_POLL_ATTEMPTS = 30;
 const DETECTION_POLL_MS = 3000;
+const RESTART_PAUSE_MS = 500;
 
 /** The detection lines of a detection log: blank and comment lines dropped, trimmed. */
 export function detectionLines(text: string): string[] {
@@ -21,10 +23,14 @@ export function detectionLines(text: string): string[] {
 export class DetectorService implements OnDestroy {
   private readonly backend = inject(BackendService);
 
-  readonly isRunningSubject = new BehaviorSubject<boolean>(false);
+  private readonly isRunningSubject = new BehaviorSubject<boolean>(false);
+  private readonly isReadySubject = new BehaviorSubject<boolean>(false);
+  /** The running value now, then each change. */
   readonly isRunning$: Observable<boolean> = this.isRunningSubject.pipe(distinctUntilChanged());
-  readonly isReadySubject = new BehaviorSubject<boolean>(false);
+  /** The ready value now, then each change. */
   readonly isReady$: Observable<boolean> = this.isReadySubject.pipe(distinctUntilChanged());
+  readonly isRunning: Signal<boolean> = toSignal(this.isRunning$, { requireSync: true });
+  readonly isReady: Signal<boolean> = toSignal(this.isReady$, { requireSync: true });
 
   private lastErrorMessage = '';
   private readonly statusCheckInterval: ReturnType<typeof setInterval>;
@@ -63,6 +69,19 @@ export class DetectorService implements OnDestroy {
       console.error('Failed to stop detector:', error);
       throw error;
     }
+  }
+
+  /**
+   * Restarts a running detector so that the alert settings stored since its
+   * start reach it (the alert is chosen at start); does nothing while stopped.
+   * Returns whether a restart happened; fails with the stop or start error.
+   */
+  async restartWithCurrentSettings(): Promise<boolean> {
+    if (!this.isRunningSubject.value) return false;
+    await this.stopDetector();
+    await new Promise((resolve) => setTimeout(resolve, RESTART_PAUSE_MS));
+    await this.startDetector();
+    return true;
   }
 
   async checkStatus(): Promise<void> {
