@@ -14,8 +14,12 @@ export function parseThemePreference(stored: string | null): ThemePreference {
 @Injectable({ providedIn: 'root' })
 export class ThemeService {
   readonly THEME_KEY = PREF.theme;
-  readonly themePreference = signal<ThemePreference>(parseThemePreference(localStorage.getItem(PREF.theme)));
-  readonly effectiveTheme = signal<EffectiveTheme>('light');
+  private readonly preference = signal<ThemePreference>(parseThemePreference(localStorage.getItem(PREF.theme)));
+  private readonly effective = signal<EffectiveTheme>('light');
+  /** The user's choice. */
+  readonly themePreference = this.preference.asReadonly();
+  /** The theme shown: the choice, with "system" resolved. */
+  readonly effectiveTheme = this.effective.asReadonly();
   private readonly media = window.matchMedia?.(DARK_QUERY);
 
   constructor() {
@@ -27,7 +31,7 @@ export class ThemeService {
   }
 
   setTheme(choice: ThemePreference): void {
-    this.themePreference.set(choice);
+    this.preference.set(choice);
     this.apply();
   }
 
@@ -46,7 +50,7 @@ export class ThemeService {
   }
 
   private show(theme: EffectiveTheme): void {
-    this.effectiveTheme.set(theme);
+    this.effective.set(theme);
     const root = document.documentElement;
     if (theme === 'dark') {
       root.classList.add('dark');
