@@ -1,0 +1,169 @@
+import { Injectable, inject } from '@angular/core';
+import { BackendService } from '../core/backend-service';
+import {
+  ChartSeries,
+  LogEntry,
+  ParsedLog,
+  Period,
+  addCalendarDays,
+  formatDate,
+  formatDateTimeToHour,
+  parseDetectionLog,
+  startOfDay,
+} from './detection-log';
+
+const WINDOW_DAYS: Record<Exclude<Period, 'daily'>, number> = { '7days': 7, '30days': 30 };
+
+/** The detection log as entries: read, parsed, kept, and queried by period. */
+@Injectable({ providedIn: 'root' })
+export class DashboardService {
+  private readonly backend = inject(BackendService);
+
+  private logEntries: LogEntry[] = [];
+  private isLoaded = false;
+  /** Series per period and local day, for the current entries only. */
+  private chartDataCache = new Map<string, ChartSeries>();
+  private logSignature: string | null = null;
+  /** The text the entries came from: an identical reading needs no parsing. */
+  private logText: string | null = null;
+
+  /** Reads the whole log through the backend and parses it. */
+  async readAndParseLogFile(): Promise<ParsedLog & { text: string }> {
+    const text = await this.backend.invoke('read_log_file');
+    if (text === this.logText && this.logSignature !== null) {
+      return { entries: this.logEntries, signature: this.logSignature, text };
+    }
+    return { ...parseDetectionLog(text), text };
+  }
+
+  async loadLogData(): Promise<LogEntry[]> {
+    if (this.isLoaded && this.logEntries.length > 0) return this.logEntries;
+    try {
+      const parsed = await this.readAndParseLogFile();
+      this.store(parsed);
+      return this.logEntries;
+    } catch (error) {
+      console.error('Error loading log data:', error);
+      this.reset();
+      return [];
+    }
+  }
+
+  /** Re-reads the log; true when its signature changed (and the new entries are stored). */
+  async refreshLogDataIfChanged(): Promise<boolean> {
+    try {
+      const parsed = await this.readAndParseLogFile();
+      if (parsed.signature === this.logSignature) return false;
+      this.store(parsed);
+      return true;
+    } catch (error) {
+      console.error('Error refreshing log data:', error);
+      this.reset();
+      throw error;
+    }
+  }
+
+  getAllLogs(): LogEntry[] {
+    return [...this.logEntries];
+  }
+
+  /** The entries of a period, newest first. */
+  getFilteredLogs(period: Period, now = new Date()): LogEntry[] {
+    if (this.logEntries.length === 0) return [];
+    const start = period === 'daily' ? startOfDay(now) : addCalendarDays(now, -WINDOW_DAYS[period]);
+    const result: LogEntry[] = [];
+    // Ascending entries: walk back from the newest until the window's start.
+    for (let i = this.logEntries.length - 1; i >= 0 && this.logEntries[i].timestamp >= start; i--) {
+      result.push(this.logEntries[i]);
+    }
+    return result;
+  }
+
+  getChartData(period: Period, now = new Date()): ChartSeries {
+    const key = `${period} ${formatDate(now)}`;
+    const cached = this.chartDataCache.get(key);
+    if (cached) return cached;
+    const counts =
+      period === 'daily' ? this.getHourlyAggregation(now) : this.getRollingAggregation(WINDOW_DAYS[period], now);
+    const labels = [...counts.keys()].sort();
+    const series = { labels, data: labels.map((label) => counts.get(label) ?? 0) };
+    this.chartDataCache.set(key, series);
+    return series;
+  }
+
+  /** Detections per hour since today's midnight; hours without any are absent. */
+  getHourlyAggregation(now = new Date()): Map<string, number> {
+    const start = startOfDay(now);
+    const counts = new Map<string, number>();
+    for (const entry of this.logEntries) {
+      if (entry.timestamp < start) continue;
+      const label = formatDateTimeToHour(entry.timestamp);
+      counts.set(label, (counts.get(label) ?? 0) + 1);
+    }
+    return counts;
+  }
+
+  get7DayAggregation(now = new Date()): Map<string, number> {
+    return this.getRollingAggregation(7, now);
+  }
+
+  get30DayAggregation(now = new Date()): Map<string, number> {
+    return this.getRollingAggregation(30, now);
+  }
+
+  /** Detections per day over today and the n days before it, every day present. */
+  getRollingAggregation(days: number, now = new Date()): Map<string, number> {
+    const counts = new Map<string, number>();
+    if (this.logEntries.length === 0) return counts;
+    const start = startOfDay(now, -days);
+    for (const entry of this.logEntries) {
+      if (entry.timestamp < start) continue;
+      const label = formatDate(entry.timestamp);
+      counts.set(label, (counts.get(label) ?? 0) + 1);
+    }
+    for (let day = 0; day <= days; day++) {
+      const label = formatDate(startOfDay(start, day));
+      if (!counts.has(label)) counts.set(label, 0);
+    }
+    return counts;
+  }
+
+  async getDetectionLogFilePath(): Promise<string> {
+    try {
+      return await this.backend.invoke('get_log_file_path_cmd');
+    } catch (error) {
+      console.error('Error getting log file path:', error);
+      throw error;
+    }
+  }
+
+  /** Clears the file; the kept signature makes the next change check publish. */
+  async clearLogFile(): Promise<void> {
+    try {
+      await this.backend.invoke('clear_log_file');
+    } catch (error) {
+      console.error('Error clearing log file:', error);
+      throw error;
+    }
+    this.logEntries = [];
+    this.logText = null;
+    this.isLoaded = false;
+    this.chartDataCache.clear();
+  }
+
+  private store(parsed: ParsedLog & { text: string }): void {
+    this.logEntries = parsed.entries;
+    this.logSignature = parsed.signature;
+    this.logText = parsed.text;
+    this.isLoaded = true;
+    this.chartDataCache.clear();
+  }
+
+  private reset(): void {
+    this.logEntries = [];
+    this.logSignature = null;
+    this.logText = null;
+    this.isLoaded = true;
+    this.chartDataCache.clear();
+  }
+}

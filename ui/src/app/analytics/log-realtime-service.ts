@@ -1,0 +1,56 @@
+import { Injectable, OnDestroy, inject } from '@angular/core';
+import { BehaviorSubject, Observable } from 'rxjs';
+import { DashboardService } from './dashboard-service';
+import { LogEntry } from './detection-log';
+
+/**
+ * Keeps the analytics pages current: once started, checks the detection log
+ * every three seconds and publishes the entries when it changed.
+ */
+@Injectable({ providedIn: 'root' })
+export class LogRealtimeService implements OnDestroy {
+  private readonly dashboard = inject(DashboardService);
+
+  readonly refreshIntervalMs = 3e3;
+  private readonly logEntriesSubject = new BehaviorSubject<LogEntry[]>([]);
+  /** The latest entries at once, then every publication. */
+  readonly logEntries$: Observable<LogEntry[]> = this.logEntriesSubject.asObservable();
+  private refreshIntervalId: ReturnType<typeof setInterval> | undefined;
+  private isRefreshing = false;
+  private isStarted = false;
+
+  async start(): Promise<void> {
+    if (this.isStarted) return;
+    this.isStarted = true;
+    await this.loadInitial();
+    this.refreshIntervalId = setInterval(() => void this.refresh(), this.refreshIntervalMs);
+  }
+
+  async loadInitial(): Promise<void> {
+    const entries = await this.dashboard.loadLogData();
+    this.logEntriesSubject.next([...entries]);
+  }
+
+  async refresh(): Promise<void> {
+    if (this.isRefreshing) return;
+    this.isRefreshing = true;
+    try {
+      if (await this.dashboard.refreshLogDataIfChanged()) this.logEntriesSubject.next(this.dashboard.getAllLogs());
+    } catch (error) {
+      console.error('Error refreshing log data:', error);
+    } finally {
+      this.isRefreshing = false;
+    }
+  }
+
+  stop(): void {
+    clearInterval(this.refreshIntervalId);
+    this.refreshIntervalId = undefined;
+    this.isStarted = false;
+  }
+
+  ngOnDestroy(): void {
+    this.stop();
+    this.logEntriesSubject.complete();
+  }
+}
