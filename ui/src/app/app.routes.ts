@@ -4,6 +4,7 @@ import { Home } from './home/home';
 export const routes: Routes = [
   { path: '', pathMatch: 'full', redirectTo: 'home' },
   { path: 'home', component: Home },
+  { path: 'dashboard', loadComponent: () => import('./analytics/dashboard').then((m) => m.Dashboard) },
   // A path without a page (an old link, a mistyped address) lands on the home page.
   { path: '**', redirectTo: 'home' },
 ];

@@ -1,14 +1,16 @@
 import { Component } from '@angular/core';
 import { PageLayout } from '../layout/page-layout';
 import { Detection } from '../detection/detection';
+import { WeeklyInsights } from '../analytics/weekly-insights';
 
 @Component({
   selector: 'app-home',
-  imports: [PageLayout, Detection],
+  imports: [PageLayout, Detection, WeeklyInsights],
   template: `
     <app-page-layout title="Home" subtitle="Private, real-time support for quitting nail-biting.">
       <div class="home-grid">
         <app-detection />
+        <app-weekly-insights />
       </div>
     </app-page-layout>
   `,

@@ -1,0 +1,155 @@
+import {
+  Component, ElementRef, OnDestroy, afterNextRender, effect, inject, input, signal, viewChild,
+} from '@angular/core';
+import {
+  Chart,
+  Filler,
+  LineController,
+  LineElement,
+  LinearScale,
+  PointElement,
+  TimeScale,
+  Tooltip,
+  TooltipItem,
+} from 'chart.js';
+import 'chartjs-adapter-date-fns';
+import { ThemeService } from '../core/theme-service';
+import { chartThemeColors } from '../layout/chart-theme';
+import { Period } from './detection-log';
+
+Chart.register(LineController, LineElement, PointElement, LinearScale, TimeScale, Filler, Tooltip);
+
+export interface OccurrencePoint {
+  x: Date;
+  y: number;
+}
+
+const LINE = 'rgb(255, 77, 109)';
+const AREA = 'rgba(255, 77, 109, 0.15)';
+
+/** Tooltip title of a bucket: its hour for the daily period, else its day. */
+export function occurrenceTooltipTitle(moment: Date, period: Period): string {
+  return period === 'daily'
+    ? moment.toLocaleString('en-US', { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' })
+    : moment.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
+}
+
+/** The dashboard's line of occurrences over time. */
+@Component({
+  selector: 'app-occurrences-chart',
+  // The canvas's fallback content names the axis ticks for assistive technology.
+  template: `<canvas #canvas aria-label="Occurrences over time" role="img">
+    @for (tick of tickLabels(); track $index) {
+      <span>{{ tick }}</span>
+    }
+  </canvas>`,
+  styles: `
+    :host {
+      display: block;
+      position: relative;
+      height: 100%;
+      width: 100%;
+    }
+  `,
+})
+export class OccurrencesChart implements OnDestroy {
+  readonly points = input.required<OccurrencePoint[]>();
+  readonly period = input.required<Period>();
+
+  private readonly theme = inject(ThemeService);
+  private readonly canvas = viewChild.required<ElementRef<HTMLCanvasElement>>('canvas');
+  private chart: Chart<'line', OccurrencePoint[]> | null = null;
+  protected readonly tickLabels = signal<string[]>([]);
+
+  constructor() {
+    afterNextRender(() => this.create());
+    effect(() => this.show(this.points(), this.period()));
+    effect(() => {
+      this.theme.effectiveTheme();
+      this.applyTheme();
+    });
+  }
+
+  ngOnDestroy(): void {
+    this.chart?.destroy();
+  }
+
+  private create(): void {
+    const colors = chartThemeColors();
+    const period = this.period();
+    this.chart = new Chart(this.canvas().nativeElement, {
+      type: 'line',
+      data: {
+        datasets: [
+          {
+            label: 'Occurrences',
+            data: this.points(),
+            borderColor: LINE,
+            backgroundColor: AREA,
+            fill: true,
+            tension: 0.4,
+          },
+        ],
+      },
+      options: {
+        responsive: true,
+        maintainAspectRatio: false,
+        animation: { duration: 400 },
+        plugins: {
+          legend: { display: false },
+          tooltip: {
+            callbacks: {
+              title: (items: TooltipItem<'line'>[]) =>
+                items.length ? occurrenceTooltipTitle(new Date(items[0].parsed.x ?? 0), this.period()) : '',
+              label: (item: TooltipItem<'line'>) => `${item.parsed.y} occurrences`,
+            },
+          },
+        },
+        scales: {
+          x: {
+            type: 'time',
+            time: { unit: period === 'daily' ? 'hour' : 'day', displayFormats: { hour: 'HH:mm', day: 'MMM dd' } },
+            title: { display: true, text: 'Date', color: colors.text },
+            ticks: { color: colors.mutedText },
+            grid: { color: colors.grid },
+          },
+          y: {
+            beginAtZero: true,
+            ticks: { stepSize: 1, color: colors.mutedText },
+            title: { display: true, text: 'Occurrences', color: colors.text },
+            grid: { color: colors.grid },
+          },
+        },
+      },
+    });
+    this.readTicks();
+  }
+
+  private show(points: OccurrencePoint[], period: Period): void {
+    const chart = this.chart;
+    if (!chart) return;
+    const x = chart.options.scales!['x'] as { time: { unit: string } };
+    x.time.unit = period === 'daily' ? 'hour' : 'day';
+    chart.data.datasets[0].data = points;
+    chart.update();
+    this.readTicks();
+  }
+
+  private readTicks(): void {
+    this.tickLabels.set(this.chart?.scales['x']?.ticks.map((tick) => String(tick.label)) ?? []);
+  }
+
+  private applyTheme(): void {
+    const chart = this.chart;
+    if (!chart) return;
+    const colors = chartThemeColors();
+    for (const scale of Object.values(chart.options.scales ?? {})) {
+      if (!scale) continue;
+      const s = scale as { ticks: { color: string }; grid: { color: string }; title: { color: string } };
+      s.ticks.color = colors.mutedText;
+      s.grid.color = colors.grid;
+      s.title.color = colors.text;
+    }
+    chart.update('none');
+  }
+}

@@ -1,0 +1,138 @@
+import { DatePipe } from '@angular/common';
+import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
+import { Router } from '@angular/router';
+import {
+  ArrowRight,
+  CalendarDays,
+  ChevronLeft,
+  ChevronRight,
+  Info,
+  LucideAngularModule,
+} from 'lucide-angular';
+import { Subscription } from 'rxjs';
+import { ThemeService } from '../core/theme-service';
+import { Card } from '../layout/card';
+import { DashboardService } from './dashboard-service';
+import { LogEntry } from './detection-log';
+import { LogRealtimeService } from './log-realtime-service';
+import { WeeklyDigest, WeeklyDigestService } from './weekly-digest-service';
+
+const NONE_COLOR = 'rgba(148, 163, 184, 0.15)';
+
+/** The week label of the card's header for a week offset. */
+export function getWeekRangeText(offset: number): string {
+  if (offset === 0) return 'Last 7 days';
+  if (offset === -1) return 'Previous week';
+  if (offset > 0) return 'Future week';
+  return `${-offset} weeks ago`;
+}
+
+/** The words that name the week shown, in running text. */
+export function getDateRangeDescription(offset: number): string {
+  if (offset === 0) return 'last 7 days';
+  if (offset === -1) return 'previous week';
+  if (offset > 0) return 'this week';
+  return `${-offset} weeks ago`;
+}
+
+/** Colour of an hour block: none, then yellow, orange and red by the share of the week's busiest hour. */
+export function getHourHeatColor(count: number, highest: number, dark: boolean): string {
+  if (count === 0) return NONE_COLOR;
+  const r = highest > 0 ? count / highest : 0;
+  if (r > 0.66) return dark ? `rgba(239, 68, 68, ${0.5 + 0.4 * r})` : `rgba(220, 38, 38, ${0.4 + 0.4 * r})`;
+  if (r > 0.33) return dark ? `rgba(251, 146, 60, ${0.4 + 0.4 * r})` : `rgba(234, 88, 12, ${0.3 + 0.4 * r})`;
+  return dark ? `rgba(250, 204, 21, ${0.3 + 0.3 * r})` : `rgba(202, 138, 4, ${0.25 + 0.35 * r})`;
+}
+
+interface HourBlock {
+  hour: number;
+  count: number;
+  color: string;
+}
+
+/** One calendar week of detections in a card, with week navigation. */
+@Component({
+  selector: 'app-weekly-insights',
+  imports: [Card, DatePipe, LucideAngularModule],
+  templateUrl: './weekly-insights.html',
+  styleUrl: './weekly-insights.css',
+})
+export class WeeklyInsights implements OnInit, OnDestroy {
+  private readonly dashboard = inject(DashboardService);
+  private readonly realtime = inject(LogRealtimeService);
+  private readonly digests = inject(WeeklyDigestService);
+  private readonly router = inject(Router);
+  private readonly theme = inject(ThemeService);
+
+  protected readonly icons = { ArrowRight, CalendarDays, ChevronLeft, ChevronRight, Info };
+  protected readonly legend = [
+    { label: 'None', color: NONE_COLOR },
+    { label: 'Low', color: 'rgba(250, 204, 21, 0.5)' },
+    { label: 'Medium', color: 'rgba(251, 146, 60, 0.6)' },
+    { label: 'High', color: 'rgba(239, 68, 68, 0.7)' },
+  ];
+  protected readonly hourMarks = ['0:00', '6:00', '12:00', '18:00', '23:00'];
+
+  protected readonly isLoadingDigest = signal(true);
+  protected readonly weeklyDigest = signal<WeeklyDigest | null>(null);
+  protected readonly currentWeekOffset = signal(0);
+  private allLogEntries: LogEntry[] = [];
+
+  protected readonly weekLabel = computed(() => getWeekRangeText(this.currentWeekOffset()));
+  protected readonly rangeWords = computed(() => getDateRangeDescription(this.currentWeekOffset()));
+  protected readonly hours = computed<HourBlock[]>(() => {
+    const hourly = this.weeklyDigest()?.hourlyBreakdown ?? new Map<number, number>();
+    const highest = Math.max(0, ...hourly.values());
+    const dark = this.theme.effectiveTheme() === 'dark';
+    return Array.from({ length: 24 }, (_, hour) => {
+      const count = hourly.get(hour) ?? 0;
+      return { hour, count, color: getHourHeatColor(count, highest, dark) };
+    });
+  });
+
+  private subscription: Subscription | null = null;
+  private destroyed = false;
+
+  async ngOnInit(): Promise<void> {
+    await this.realtime.start();
+    if (this.destroyed) return;
+    this.subscription = this.realtime.logEntries$.subscribe(() => {
+      if (this.isLoadingDigest()) return;
+      this.allLogEntries = this.dashboard.getAllLogs();
+      this.computeDigest();
+    });
+    this.isLoadingDigest.set(true);
+    this.allLogEntries = await this.dashboard.loadLogData();
+    this.computeDigest();
+    this.isLoadingDigest.set(false);
+  }
+
+  ngOnDestroy(): void {
+    this.destroyed = true;
+    this.subscription?.unsubscribe();
+  }
+
+  protected previousWeek(): void {
+    this.currentWeekOffset.update((offset) => offset - 1);
+    this.computeDigest();
+  }
+
+  protected nextWeek(): void {
+    if (this.currentWeekOffset() > 0) return;
+    this.currentWeekOffset.update((offset) => offset + 1);
+    this.computeDigest();
+  }
+
+  protected seeAllDetails(): void {
+    void this.router.navigate(['/dashboard']);
+  }
+
+  private computeDigest(): void {
+    try {
+      this.weeklyDigest.set(this.digests.generateWeeklyDigestForWeek(this.allLogEntries, this.currentWeekOffset()));
+    } catch (error) {
+      console.error('Error loading weekly digest:', error);
+      this.weeklyDigest.set(null);
+    }
+  }
+}
