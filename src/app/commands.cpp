@@ -46,6 +46,7 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
     table.add("read_log_file", RunOn::CommandThread, no_args([] { return to_json(read_log_file()); }));
     table.add("clear_log_file", RunOn::CommandThread, no_args([] { return to_json(clear_log_file()); }));
     table.add("get_log_file_path_cmd", RunOn::CommandThread, no_args([] { return to_json(get_log_file_path_cmd()); }));
+    table.add("get_log_file_stamp", RunOn::CommandThread, no_args([] { return to_json(get_log_file_stamp()); }));
     table.add("read_backend_log_file", RunOn::CommandThread, no_args([] { return to_json(read_backend_log_file()); }));
     table.add("clear_backend_log_file", RunOn::CommandThread, no_args([] { return to_json(clear_backend_log_file()); }));
     table.add("get_backend_log_file_path_cmd", RunOn::CommandThread,

@@ -1,6 +1,6 @@
 #pragma once
-// The one table of what the page may call: the app's fifteen commands and
-// the plug-ins' operations.
+// The one table of what the page may call: the app's commands and the
+// plug-ins' operations.
 #include "detector/supervisor.h"
 #include "host/command_table.h"
 #include "host/plugins.h"

@@ -1,5 +1,10 @@
 #include "files/detection_log.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <sstream>
+
 #include "common/text.h"
 #include "files/app_data_dir.h"
 #include "files/file_io.h"
@@ -66,6 +71,17 @@ Result<std::string> get_log_file_path_cmd() {
     if (!path) return Error{path.error()};
     log::info("Detection log file path: " + path->native());
     return utf8_lossy(path->native());
+}
+
+Result<std::string> get_log_file_stamp() {
+    auto path = get_detection_log_file_path();
+    if (!path) return Error{path.error()};
+    struct stat st {};
+    if (::stat(path->c_str(), &st) != 0) return Error{"Failed to read log file: " + os_error_text(errno)};
+    std::ostringstream stamp;
+    stamp << st.st_dev << ':' << st.st_ino << ':' << st.st_size << ':' << st.st_mtim.tv_sec << '.'
+          << st.st_mtim.tv_nsec << ':' << st.st_ctim.tv_sec << '.' << st.st_ctim.tv_nsec;
+    return stamp.str();
 }
 
 }  // namespace morvo

@@ -19,17 +19,50 @@ struct Bridge {
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
-    std::string payload;
+    CommandResult result;
 };
 
-void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, std::string payload) {
-    auto* pending = new PendingReply{reply, context, std::move(payload)};
+// A JS string of backend text; invalid UTF-8 (a detector's raw output) becomes U+FFFD.
+JSCValue* text_value(JSCContext* context, const std::string& text) {
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        JSCValue* value = jsc_value_new_string(context, valid);
+        g_free(valid);
+        return value;
+    }
+    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    return value;
+}
+
+// The reply is an object, {value} or {error}; a text value goes over as it
+// is, so a large one (a whole log) is never escaped into JSON and parsed again.
+JSCValue* reply_object(JSCContext* context, const CommandResult& result) {
+    JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+    JSCValue* field = nullptr;
+    if (!result) {
+        field = text_value(context, result.error());
+    } else if (result.value().is_string()) {
+        field = text_value(context, result.value().get_ref<const std::string&>());
+    } else {
+        const std::string json =
+            result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        field = jsc_value_new_from_json(context, json.c_str());
+    }
+    jsc_value_object_set_property(object, result ? "value" : "error", field);
+    g_object_unref(field);
+    return object;
+}
+
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, CommandResult result) {
+    auto* pending = new PendingReply{reply, context, std::move(result)};
     // Replies are delivered on the main thread, in the order they are posted.
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             auto* p = static_cast<PendingReply*>(data);
-            JSCValue* value = jsc_value_new_string(p->context, p->payload.c_str());
+            JSCValue* value = reply_object(p->context, p->result);
             webkit_script_message_reply_return_value(p->reply, value);
             g_object_unref(value);
             return G_SOURCE_REMOVE;
@@ -41,10 +74,6 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, std::strin
             g_object_unref(p->context);
             delete p;
         });
-}
-
-std::string error_payload(const std::string& text) {
-    return nlohmann::json{{"error", text}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
@@ -64,16 +93,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     const auto message = nlohmann::json::parse(text ? text : "", nullptr, false);
     g_free(text);
     if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
-        send_reply(reply, context, error_payload("malformed invoke message"));
+        send_reply(reply, context, Error{"malformed invoke message"});
         return TRUE;
     }
     const std::string command = message["command"].get<std::string>();
     nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
     bridge->dispatcher->dispatch(command, std::move(args), [reply, context](CommandResult result) {
-        send_reply(reply, context,
-                   result ? nlohmann::json{{"value", result.value()}}.dump(-1, ' ', false,
-                                                                            nlohmann::json::error_handler_t::replace)
-                          : error_payload(result.error()));
+        send_reply(reply, context, std::move(result));
     });
     return TRUE;
 }

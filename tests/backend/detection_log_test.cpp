@@ -78,11 +78,21 @@ TEST_F(DetectionLog, ACombinedLogThatCannotBeCopiedIsWarnedAndTheReadFails) {
               std::string::npos);
 }
 
+TEST_F(DetectionLog, TheStampStaysUntilTheFileIsWritten) {
+    const auto first = get_log_file_stamp();
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_TRUE(std::filesystem::exists(log_file()));
+    EXPECT_EQ(get_log_file_stamp().value(), *first);
+    write_text(log_file(), read_text(log_file()) + "2025-03-14 09:26:53\n");
+    EXPECT_NE(get_log_file_stamp().value(), *first);
+}
+
 TEST_F(DetectionLog, AppDataErrorsPassThrough) {
     write_text(root_ / "file", "x");
     setenv("HOME", (root_ / "file").c_str(), 1);
     EXPECT_EQ(read_log_file().error(), "Failed to create app data directory: Not a directory (os error 20)");
     EXPECT_EQ(clear_log_file().error(), "Failed to create app data directory: Not a directory (os error 20)");
+    EXPECT_EQ(get_log_file_stamp().error(), "Failed to create app data directory: Not a directory (os error 20)");
 }
 
 }  // namespace morvo

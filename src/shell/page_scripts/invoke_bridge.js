@@ -7,9 +7,8 @@
   const invoke = (command, args) =>
     channel.postMessage(JSON.stringify({ command: String(command), args: args ?? {} })).then(
       (reply) => {
-        const outcome = JSON.parse(reply);
-        if ('error' in outcome) throw outcome.error;
-        return outcome.value;
+        if ('error' in reply) throw reply.error;
+        return reply.value;
       },
       (e) => {
         throw asText(e);

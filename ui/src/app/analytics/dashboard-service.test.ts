@@ -20,6 +20,11 @@ describe('DashboardService', () => {
         if (log instanceof Error) throw log.message;
         return log;
       })
+      // Any write changes the file's stamp; here the content stands in for it.
+      .on('get_log_file_stamp', () => {
+        if (log instanceof Error) throw log.message;
+        return `stamp of ${log}`;
+      })
       .on('clear_log_file', () => {
         log = '# Morvo Detection Log\n# Cleared: 2025-03-13 10:00:00\n';
         return 'Log file cleared successfully';
@@ -120,6 +125,18 @@ describe('DashboardService', () => {
     write(at(13, 9, 30));
     expect(await dashboard.refreshLogDataIfChanged()).toBe(true);
     expect(dashboard.getAllLogs()).toHaveLength(3);
+  });
+
+  it('reads the file only when its stamp changed', async () => {
+    write(at(13, 9));
+    const dashboard = service();
+    await dashboard.loadLogData();
+    expect(await dashboard.refreshLogDataIfChanged()).toBe(false);
+    expect(await dashboard.refreshLogDataIfChanged()).toBe(false);
+    expect(ipc.calls('read_log_file')).toHaveLength(1);
+    write(at(13, 9, 30));
+    expect(await dashboard.refreshLogDataIfChanged()).toBe(true);
+    expect(ipc.calls('read_log_file')).toHaveLength(2);
   });
 
   it('keeps chart series per period until the entries change', async () => {

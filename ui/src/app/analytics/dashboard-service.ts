@@ -2,13 +2,13 @@ import { Injectable, inject } from '@angular/core';
 import { BackendService } from '../core/backend-service';
 import {
   ChartSeries,
+  DetectionLogReader,
   LogEntry,
   ParsedLog,
   Period,
   addCalendarDays,
   formatDate,
   formatDateTimeToHour,
-  parseDetectionLog,
   startOfDay,
 } from './detection-log';
 
@@ -24,23 +24,22 @@ export class DashboardService {
   /** Series per period and local day, for the current entries only. */
   private chartDataCache = new Map<string, ChartSeries>();
   private logSignature: string | null = null;
-  /** The text the entries came from: an identical reading needs no parsing. */
-  private logText: string | null = null;
+  /** The file's stamp when the current entries were read: while it holds, the file is unchanged. */
+  private logStamp: string | null = null;
+  private readonly reader = new DetectionLogReader();
 
   /** Reads the whole log through the backend and parses it. */
-  async readAndParseLogFile(): Promise<ParsedLog & { text: string }> {
-    const text = await this.backend.invoke('read_log_file');
-    if (text === this.logText && this.logSignature !== null) {
-      return { entries: this.logEntries, signature: this.logSignature, text };
-    }
-    return { ...parseDetectionLog(text), text };
+  async readAndParseLogFile(): Promise<ParsedLog> {
+    return this.reader.read(await this.backend.invoke('read_log_file'));
   }
 
   async loadLogData(): Promise<LogEntry[]> {
     if (this.isLoaded && this.logEntries.length > 0) return this.logEntries;
     try {
+      const stamp = await this.backend.invoke('get_log_file_stamp');
       const parsed = await this.readAndParseLogFile();
       this.store(parsed);
+      this.logStamp = stamp;
       return this.logEntries;
     } catch (error) {
       console.error('Error loading log data:', error);
@@ -52,7 +51,11 @@ export class DashboardService {
   /** Re-reads the log; true when its signature changed (and the new entries are stored). */
   async refreshLogDataIfChanged(): Promise<boolean> {
     try {
+      // The stamp is taken before the read: a write in between only costs another read.
+      const stamp = await this.backend.invoke('get_log_file_stamp');
+      if (stamp === this.logStamp && this.logSignature !== null) return false;
       const parsed = await this.readAndParseLogFile();
+      this.logStamp = stamp;
       if (parsed.signature === this.logSignature) return false;
       this.store(parsed);
       return true;
@@ -146,15 +149,14 @@ export class DashboardService {
       throw error;
     }
     this.logEntries = [];
-    this.logText = null;
+    this.logStamp = null;
     this.isLoaded = false;
     this.chartDataCache.clear();
   }
 
-  private store(parsed: ParsedLog & { text: string }): void {
+  private store(parsed: ParsedLog): void {
     this.logEntries = parsed.entries;
     this.logSignature = parsed.signature;
-    this.logText = parsed.text;
     this.isLoaded = true;
     this.chartDataCache.clear();
   }
@@ -162,7 +164,7 @@ export class DashboardService {
   private reset(): void {
     this.logEntries = [];
     this.logSignature = null;
-    this.logText = null;
+    this.logStamp = null;
     this.isLoaded = true;
     this.chartDataCache.clear();
   }

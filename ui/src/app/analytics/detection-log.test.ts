@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { formatDate, formatDateTimeToHour, logSignature, parseDetectionLog, parseLogLine } from './detection-log';
+import {
+  DetectionLogReader, formatDate, formatDateTimeToHour, logSignature, parseDetectionLog, parseLogLine,
+} from './detection-log';
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -67,6 +69,34 @@ describe('parseDetectionLog', () => {
     expect(parseDetectionLog('')).toEqual({ entries: [], signature: '0:' });
     expect(parseDetectionLog('# Morvo Detection Log\n# Created: 2025-03-14 08:58:02\n').signature).toBe('0:');
     expect(logSignature([])).toBe('0:');
+  });
+});
+
+describe('DetectionLogReader', () => {
+  const header = '# Morvo Detection Log\n';
+  const texts = [
+    header,
+    header + '2025-03-14 09:00:00 a\n',
+    header + '2025-03-14 09:00:00 a\nbad\n2025-03-14 08:00:00 earlier\n2025-03-14 10:00:00 b\n2025-03-14 10:0', // a line being written
+    header + '2025-03-14 09:00:00 a\nbad\n2025-03-14 08:00:00 earlier\n2025-03-14 10:00:00 b\n2025-03-14 10:05:00 c\nworse\n',
+    '# Morvo Detection Log\n# Cleared: 2025-03-14 11:00:00\n2025-03-14 11:30:00 d\n',
+  ];
+
+  it('reads each text as a whole reading would, parsing only what an append added', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const expectedWarnings: string[] = [];
+    const reader = new DetectionLogReader();
+    for (const text of texts) {
+      warn.mockClear();
+      const whole = parseDetectionLog(text);
+      expectedWarnings.splice(0, expectedWarnings.length, ...warn.mock.calls.map((c) => String(c[0])));
+      warn.mockClear();
+      expect(reader.read(text)).toEqual(whole);
+      expect(reader.read(text)).toEqual(whole);
+      // Appended lines only: their warnings are among the whole reading's, numbered alike.
+      for (const call of warn.mock.calls) expect(expectedWarnings).toContain(String(call[0]));
+    }
+    expect(warn).toHaveBeenCalledTimes(0); // the cleared file had nothing malformed
   });
 });
 

@@ -11,7 +11,10 @@ describe('LogRealtimeService', () => {
   beforeEach(() => {
     vi.useFakeTimers({ now: new Date(2025, 2, 13, 10) });
     log = '# Morvo Detection Log\n';
-    ipc = new FakeIpc().on('read_log_file', () => log).install();
+    ipc = new FakeIpc()
+      .on('read_log_file', () => log)
+      .on('get_log_file_stamp', () => `stamp of ${log}`)
+      .install();
   });
 
   afterEach(() => {
@@ -30,7 +33,8 @@ describe('LogRealtimeService', () => {
     await Promise.all([realtime.start(), realtime.start()]);
     expect(published).toHaveLength(2);
     await vi.advanceTimersByTimeAsync(9000);
-    expect(ipc.calls('read_log_file')).toHaveLength(4); // the load and three checks
+    expect(ipc.calls('get_log_file_stamp')).toHaveLength(4); // the load and three checks
+    expect(ipc.calls('read_log_file')).toHaveLength(1); // the load only
     expect(published).toHaveLength(2);
 
     log += '2025-03-13 09:59:00 detected\n';
@@ -49,7 +53,7 @@ describe('LogRealtimeService', () => {
     await realtime.start();
     const published = vi.fn();
     realtime.logEntries$.subscribe(published);
-    ipc.on('read_log_file', () => {
+    ipc.on('get_log_file_stamp', () => {
       throw 'Failed to read log file: Permission denied (os error 13)';
     });
     await vi.advanceTimersByTimeAsync(3000);
@@ -60,9 +64,10 @@ describe('LogRealtimeService', () => {
     );
 
     let answer: (text: string) => void = () => {};
+    ipc.on('get_log_file_stamp', () => 'a new stamp');
     ipc.on('read_log_file', () => new Promise<string>((resolve) => (answer = resolve)));
     await vi.advanceTimersByTimeAsync(9000);
-    expect(ipc.calls('read_log_file')).toHaveLength(3); // the load, the failed check, the pending one
+    expect(ipc.calls('read_log_file')).toHaveLength(2); // the load and the pending check
     answer('2025-03-13 09:00:00\n');
     await vi.advanceTimersByTimeAsync(0);
     expect(published).toHaveBeenCalledTimes(2); // the reset signature makes the good reading a change

@@ -3,6 +3,9 @@ import { BehaviorSubject, Observable } from 'rxjs';
 import { DashboardService } from './dashboard-service';
 import { LogEntry } from './detection-log';
 
+/** The User Timing measure of each change check, subscribers' updates included. */
+export const LOG_CHECK_MEASURE = 'morvo-log-check';
+
 /**
  * Keeps the analytics pages current: once started, checks the detection log
  * every three seconds and publishes the entries when it changed.
@@ -34,12 +37,16 @@ export class LogRealtimeService implements OnDestroy {
   async refresh(): Promise<void> {
     if (this.isRefreshing) return;
     this.isRefreshing = true;
+    const started = performance.now();
     try {
       if (await this.dashboard.refreshLogDataIfChanged()) this.logEntriesSubject.next(this.dashboard.getAllLogs());
     } catch (error) {
       console.error('Error refreshing log data:', error);
     } finally {
       this.isRefreshing = false;
+      // Visible to profilers and the benchmark (through a PerformanceObserver); not kept.
+      performance.measure(LOG_CHECK_MEASURE, { start: started });
+      performance.clearMeasures(LOG_CHECK_MEASURE);
     }
   }
 

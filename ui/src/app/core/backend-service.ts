@@ -22,6 +22,7 @@ export interface CommandMap {
   read_log_file: { args: Record<string, never>; result: string };
   clear_log_file: { args: Record<string, never>; result: string };
   get_log_file_path_cmd: { args: Record<string, never>; result: string };
+  get_log_file_stamp: { args: Record<string, never>; result: string };
   read_backend_log_file: { args: Record<string, never>; result: string };
   clear_backend_log_file: { args: Record<string, never>; result: string };
   get_backend_log_file_path_cmd: { args: Record<string, never>; result: string };
