@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace morvo {
@@ -18,6 +20,43 @@ std::optional<std::filesystem::path> home_dir() {
         !*pw.pw_dir)
         return std::nullopt;
     return std::filesystem::path(pw.pw_dir);
+}
+
+std::filesystem::path xdg_config_home() {
+    if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v == '/') return v;
+    const auto home = home_dir();
+    return (home ? *home : std::filesystem::path("/")) / ".config";
+}
+
+namespace {
+
+// The value of XDG_DESKTOP_DIR in user-dirs.dirs: a quoted "$HOME/..." or
+// absolute path; "$HOME" alone means the folder is switched off.
+std::optional<std::filesystem::path> configured_desktop(const std::filesystem::path& home) {
+    std::ifstream in(xdg_config_home() / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_DESKTOP_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+        std::string value;
+        for (size_t i = key.size(); i + 1 < line.size(); ++i) {
+            if (line[i] == '\\' && i + 2 < line.size()) ++i;
+            value += line[i];
+        }
+        if (value.rfind("$HOME/", 0) == 0 && value.size() > 6) return home / value.substr(6);
+        if (!value.empty() && value[0] == '/') return std::filesystem::path(value);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> desktop_dir() {
+    const auto home = home_dir();
+    if (!home) return std::nullopt;
+    if (auto configured = configured_desktop(*home)) return configured;
+    return *home / "Desktop";
 }
 
 std::optional<std::filesystem::path> current_dir() {

@@ -16,9 +16,9 @@ bool is_plain_file_name(const std::string& name) {
 }  // namespace
 
 Result<std::string> save_reflections_export(const std::string& filename, const std::string& contents) {
-    const auto home = home_dir();
-    if (!home) return Error{"Could not locate Desktop directory"};
-    const auto desktop = *home / "Desktop";
+    const auto found = desktop_dir();
+    if (!found) return Error{"Could not locate Desktop directory"};
+    const auto& desktop = *found;
     if (!is_plain_file_name(filename))
         return Error{"Failed to write export file: the file name must be a plain name without a directory"};
     if (auto made = make_directories(desktop); !made)

@@ -9,12 +9,6 @@
 
 namespace morvo {
 
-std::filesystem::path xdg_config_home() {
-    if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v == '/') return v;
-    const auto home = home_dir();
-    return (home ? *home : std::filesystem::path("/")) / ".config";
-}
-
 std::string desktop_exec_value(const std::filesystem::path& executable) {
     // Inside a quoted argument ", `, $ and \ take a backslash; the value as a
     // whole then escapes each backslash again, and % becomes %%.

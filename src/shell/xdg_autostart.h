@@ -25,7 +25,4 @@ private:
 // The Exec value for a path: quoted and escaped as desktop entries require.
 std::string desktop_exec_value(const std::filesystem::path& executable);
 
-// $XDG_CONFIG_HOME when absolute, else ~/.config.
-std::filesystem::path xdg_config_home();
-
 }  // namespace morvo

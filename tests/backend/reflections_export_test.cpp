@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/user_dirs.h"
 #include "files/reflections_export.h"
 #include "test_home.h"
 
@@ -18,6 +19,28 @@ TEST_F(ReflectionsExport, CreatesTheDesktopAndReplacesASameNamedFile) {
     ASSERT_TRUE(second);
     EXPECT_EQ(read_text(*second), "<html>two \xE2\x9C\x93</html>");
     EXPECT_EQ(log_text(), "");  // the command logs nothing
+}
+
+TEST_F(ReflectionsExport, GoesToTheConfiguredDesktopFolder) {
+    const struct {
+        const char* line;
+        std::filesystem::path expected;
+    } cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", "home/Schreibtisch"},
+        {"XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\"\"", "home/My \"Desk\""},
+        {"XDG_DESKTOP_DIR=\"/srv/desk\"", "/srv/desk"},
+        {"XDG_DESKTOP_DIR=\"$HOME\"", "home/Desktop"},
+        {"# XDG_DESKTOP_DIR=\"$HOME/Nope\"", "home/Desktop"},
+    };
+    for (const auto& c : cases) {
+        write_text(root_ / "config" / "user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Music\"\n" + std::string(c.line) + "\n");
+        const auto expected = c.expected.is_absolute() ? c.expected : root_ / c.expected;
+        EXPECT_EQ(desktop_dir(), expected) << c.line;
+    }
+    write_text(root_ / "config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    const auto saved = save_reflections_export("r.html", "x");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (home_ / "Schreibtisch" / "r.html").native());
 }
 
 TEST_F(ReflectionsExport, OnlyPlainFileNamesAreWritten) {

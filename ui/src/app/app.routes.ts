@@ -5,6 +5,7 @@ export const routes: Routes = [
   { path: '', pathMatch: 'full', redirectTo: 'home' },
   { path: 'home', component: Home },
   { path: 'dashboard', loadComponent: () => import('./analytics/dashboard').then((m) => m.Dashboard) },
+  { path: 'journal', loadComponent: () => import('./journal/journal').then((m) => m.Journal) },
   // A path without a page (an old link, a mistyped address) lands on the home page.
   { path: '**', redirectTo: 'home' },
 ];

@@ -30,7 +30,9 @@ const AREA = 'rgba(255, 77, 109, 0.15)';
 /** Tooltip title of a bucket: its hour for the daily period, else its day. */
 export function occurrenceTooltipTitle(moment: Date, period: Period): string {
   return period === 'daily'
-    ? moment.toLocaleString('en-US', { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' })
+    ? moment
+        .toLocaleString('en-US', { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' })
+        .replace(/\u202f/g, ' ')
     : moment.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
 }
 

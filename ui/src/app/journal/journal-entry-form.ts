@@ -1,0 +1,161 @@
+import { Component, computed, signal, output } from '@angular/core';
+import { FormsModule } from '@angular/forms';
+import { Check, LucideAngularModule } from 'lucide-angular';
+import confetti from 'canvas-confetti';
+import { EntryInput } from './journal-service';
+import { MoodPicker } from './mood-picker';
+import { MoodType, feelingsFor } from './moods';
+import { showSavedBanner } from './saved-banner';
+import { TagSelector } from './tag-selector';
+
+export const NOTE_LIMIT = 500;
+const BANNER_SHOW_MS = 2500;
+const BANNER_LEAVE_MS = 200;
+
+/** Writes a new reflection; its host saves it and reports back. */
+@Component({
+  selector: 'app-journal-entry-form',
+  imports: [FormsModule, LucideAngularModule, MoodPicker, TagSelector],
+  template: `
+    <form class="entry-form" (ngSubmit)="submit()">
+      <app-mood-picker [selectedMood]="mood()" (moodSelected)="chooseMood($event)" />
+      @if (mood()) {
+        <app-tag-selector [availableTags]="availableTags()" [selectedTags]="tags()" (tagsChanged)="tags.set($event)" />
+      }
+      <div class="note">
+        <label for="entry-note">Add a quick note... <span class="optional">(optional)</span></label>
+        <textarea
+          id="entry-note"
+          name="note"
+          rows="3"
+          placeholder="What's on your mind?"
+          [maxlength]="limit"
+          [ngModel]="note()"
+          (ngModelChange)="note.set($event)"
+        ></textarea>
+        <p class="counter">{{ note().length }}/{{ limit }} characters</p>
+      </div>
+      <button type="submit" class="save" [disabled]="!canSave()">
+        @if (isSaving()) {
+          <span class="ring spin" aria-hidden="true"></span> Saving...
+        } @else {
+          <lucide-icon [img]="Check" [size]="18" /> Save Reflection
+        }
+      </button>
+    </form>
+  `,
+  styles: `
+    .entry-form {
+      display: flex;
+      flex-direction: column;
+      gap: 1.25rem;
+    }
+    label {
+      display: block;
+      margin-bottom: 0.5rem;
+      font-weight: 600;
+      font-size: 0.9375rem;
+    }
+    .optional {
+      color: var(--muted-foreground);
+      font-weight: 400;
+    }
+    textarea {
+      width: 100%;
+      resize: none;
+      padding: 0.625rem 0.75rem;
+      border: 1px solid var(--input);
+      border-radius: 0.5rem;
+      background: var(--background);
+      color: var(--foreground);
+      font: inherit;
+      font-size: 0.875rem;
+    }
+    textarea:focus {
+      outline: 2px solid var(--ring);
+      outline-offset: 1px;
+    }
+    .counter {
+      margin: 0.25rem 0 0;
+      text-align: right;
+      font-size: 0.75rem;
+      color: var(--muted-foreground);
+    }
+    .save {
+      display: flex;
+      align-items: center;
+      justify-content: center;
+      gap: 0.5rem;
+      width: 100%;
+      padding: 0.75rem;
+      border: none;
+      border-radius: 0.625rem;
+      background: var(--primary);
+      color: var(--primary-foreground);
+      font-weight: 600;
+      cursor: pointer;
+    }
+    .save:disabled {
+      opacity: 0.5;
+      cursor: not-allowed;
+    }
+    .ring {
+      width: 1rem;
+      height: 1rem;
+      border-radius: 50%;
+      border: 2px solid currentColor;
+      border-top-color: transparent;
+    }
+  `,
+})
+export class JournalEntryForm {
+  readonly submitted = output<EntryInput>();
+  protected readonly Check = Check;
+  protected readonly limit = NOTE_LIMIT;
+
+  protected readonly mood = signal<MoodType | null>(null);
+  protected readonly tags = signal<string[]>([]);
+  protected readonly note = signal('');
+  protected readonly isSaving = signal(false);
+  protected readonly availableTags = computed(() => feelingsFor(this.mood()));
+  protected readonly canSave = computed(() => !!this.mood() && !this.isSaving());
+
+  protected chooseMood(mood: MoodType): void {
+    this.mood.set(mood);
+    this.tags.set([]);
+  }
+
+  protected submit(): void {
+    const mood = this.mood();
+    if (!mood || this.isSaving()) return;
+    this.isSaving.set(true);
+    const note = this.note().trim();
+    this.submitted.emit({ mood, tags: [...this.tags()], ...(note ? { note } : {}) });
+  }
+
+  onSaveSuccess(): void {
+    this.celebrate();
+    this.mood.set(null);
+    this.tags.set([]);
+    this.note.set('');
+    this.isSaving.set(false);
+  }
+
+  onSaveError(): void {
+    this.isSaving.set(false);
+  }
+
+  private celebrate(): void {
+    void confetti({
+      particleCount: 30,
+      spread: 50,
+      origin: { x: 0.5, y: 0.6 },
+      colors: ['#f48ca6', '#93c5fd', '#a7f3d0'],
+      ticks: 80,
+      gravity: 1,
+      scalar: 0.7,
+      startVelocity: 20,
+    });
+    showSavedBanner('Reflection saved ✨', { from: 'right', showMs: BANNER_SHOW_MS, leaveMs: BANNER_LEAVE_MS }, true);
+  }
+}

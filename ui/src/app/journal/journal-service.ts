@@ -1,0 +1,292 @@
+import { Injectable } from '@angular/core';
+import { MOODS, MoodType, moodValue, normalizeMood } from './moods';
+
+/** One reflection. Fields the program does not know are kept as they were stored. */
+export interface JournalEntry {
+  id: string;
+  date: Date;
+  mood: MoodType;
+  tags: string[];
+  note?: string;
+  createdAt: Date;
+  updatedAt?: Date;
+  [unknownField: string]: unknown;
+}
+
+export interface EntryInput {
+  mood: MoodType;
+  tags?: string[];
+  note?: string;
+  date?: Date;
+}
+
+export type EntryChanges = Partial<Pick<JournalEntry, 'mood' | 'tags' | 'note'>>;
+
+export interface EmotionFigure {
+  mood: MoodType;
+  label: string;
+  emoji: string;
+  count: number;
+  percentage: number;
+}
+
+export interface TagFigure {
+  tag: string;
+  count: number;
+  percentage: number;
+  averageMoodScore: number;
+}
+
+export interface JournalInsights {
+  topEmotions: EmotionFigure[];
+  commonTags: TagFigure[];
+  timeOfDayAnalysis: {
+    morningMood: number;
+    afternoonMood: number;
+    eveningMood: number;
+    nightMood: number;
+    mostCommonTime: string;
+  };
+  totalEntries: number;
+}
+
+export const JOURNAL_KEY = 'morvo_journal_entries';
+/** Where an unreadable stored journal is set aside, with the time it was found. */
+export const UNREADABLE_JOURNAL_KEY_PREFIX = 'morvo_journal_entries_unreadable_';
+
+const DATE_FIELDS = ['date', 'createdAt', 'updatedAt'] as const;
+
+type Slot = 'morning' | 'afternoon' | 'evening' | 'night';
+const SLOTS: { slot: Slot; label: string }[] = [
+  { slot: 'morning', label: 'Morning (5AM-12PM)' },
+  { slot: 'afternoon', label: 'Afternoon (12PM-5PM)' },
+  { slot: 'evening', label: 'Evening (5PM-10PM)' },
+  { slot: 'night', label: 'Night (10PM-5AM)' },
+];
+
+/** The time-of-day slot of a local hour. */
+export function timeOfDaySlot(hour: number): Slot {
+  if (hour >= 5 && hour <= 11) return 'morning';
+  if (hour >= 12 && hour <= 16) return 'afternoon';
+  if (hour >= 17 && hour <= 21) return 'evening';
+  return 'night';
+}
+
+const percent = (count: number, total: number) => Math.round((count / total) * 100);
+const oneDecimal = (value: number) => Math.round(value * 10) / 10;
+/** Time of a date for ordering; a date that did not parse sorts as the oldest. */
+const timeOf = (date: Date) => (Number.isNaN(date.getTime()) ? -Infinity : date.getTime());
+
+/** The journal: all reflections, kept in local storage under one key. */
+@Injectable({ providedIn: 'root' })
+export class JournalService {
+  private entries: JournalEntry[] = [];
+  /** Stored date values that did not parse, kept to be written back unchanged. */
+  private readonly unparsedDates = new WeakMap<JournalEntry, Record<string, unknown>>();
+  /** Array items that are not entries at all: written back in place, never shown. */
+  private readonly foreign = new Map<number, unknown>();
+  private isLoaded = false;
+  /** An unreadable stored value that could not be set aside: saving would destroy it. */
+  private blockedBy: Error | null = null;
+
+  async createEntry(input: EntryInput): Promise<JournalEntry> {
+    this.ensureLoaded();
+    const now = new Date();
+    const entry: JournalEntry = {
+      id: `${now.getTime()}-${Math.random().toString(36).substring(2, 11)}`,
+      date: input.date ?? now,
+      mood: input.mood,
+      tags: [...(input.tags ?? [])],
+      ...(input.note !== undefined ? { note: input.note } : {}),
+      createdAt: now,
+      updatedAt: now,
+    };
+    this.entries.push(entry);
+    this.save();
+    return entry;
+  }
+
+  /** Entries from..to (inclusive), newest first; equal dates keep stored order. */
+  async getEntries(from?: Date, to?: Date): Promise<JournalEntry[]> {
+    this.ensureLoaded();
+    return this.entries
+      .filter((e) => (!from || timeOf(e.date) >= from.getTime()) && (!to || timeOf(e.date) <= to.getTime()))
+      .map((e) => ({ ...e }))
+      .sort((a, b) => timeOf(b.date) - timeOf(a.date));
+  }
+
+  /** The first entry in stored order dated today. */
+  async getTodayEntry(): Promise<JournalEntry | null> {
+    this.ensureLoaded();
+    const now = new Date();
+    const start = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
+    const end = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1).getTime();
+    const entry = this.entries.find((e) => timeOf(e.date) >= start && timeOf(e.date) < end);
+    return entry ? { ...entry } : null;
+  }
+
+  async updateEntry(id: string, changes: EntryChanges): Promise<JournalEntry> {
+    this.ensureLoaded();
+    const entry = this.entries.find((e) => e.id === id);
+    if (!entry) throw new Error('Entry not found');
+    for (const [key, value] of Object.entries(changes)) {
+      if (value === undefined) delete entry[key];
+      else entry[key] = Array.isArray(value) ? [...value] : value;
+    }
+    entry.updatedAt = new Date();
+    this.save();
+    return { ...entry };
+  }
+
+  async deleteEntry(id: string): Promise<void> {
+    this.ensureLoaded();
+    const index = this.entries.findIndex((e) => e.id === id);
+    if (index < 0) throw new Error('Entry not found');
+    this.entries.splice(index, 1);
+    this.save();
+  }
+
+  async getInsights(days = 30): Promise<JournalInsights> {
+    this.ensureLoaded();
+    const cutoff = new Date();
+    cutoff.setDate(cutoff.getDate() - days);
+    const window = this.entries.filter((e) => timeOf(e.date) >= cutoff.getTime());
+    const total = window.length;
+    if (total === 0) {
+      return {
+        topEmotions: [],
+        commonTags: [],
+        timeOfDayAnalysis: { morningMood: 0, afternoonMood: 0, eveningMood: 0, nightMood: 0, mostCommonTime: 'N/A' },
+        totalEntries: 0,
+      };
+    }
+
+    const moodCounts = new Map<string, number>();
+    const tags = new Map<string, { count: number; moodTotal: number }>();
+    const slots = new Map<Slot, { count: number; moodTotal: number }>(SLOTS.map(({ slot }) => [slot, { count: 0, moodTotal: 0 }]));
+    for (const entry of window) {
+      const value = moodValue(entry.mood);
+      moodCounts.set(entry.mood, (moodCounts.get(entry.mood) ?? 0) + 1);
+      for (const tag of entry.tags) {
+        const figure = tags.get(tag) ?? { count: 0, moodTotal: 0 };
+        figure.count++;
+        figure.moodTotal += value;
+        tags.set(tag, figure);
+      }
+      const slot = slots.get(timeOfDaySlot(entry.date.getHours()))!;
+      slot.count++;
+      slot.moodTotal += value;
+    }
+
+    // Array.prototype.sort is stable: equal counts keep catalogue or first-appearance order.
+    const topEmotions = MOODS.filter((m) => moodCounts.has(m.type))
+      .map((m) => {
+        const count = moodCounts.get(m.type)!;
+        return { mood: m.type, label: m.label, emoji: m.emoji, count, percentage: percent(count, total) };
+      })
+      .sort((a, b) => b.count - a.count);
+    const commonTags = [...tags.entries()]
+      .map(([tag, f]) => ({
+        tag,
+        count: f.count,
+        percentage: percent(f.count, total),
+        averageMoodScore: oneDecimal(f.moodTotal / f.count),
+      }))
+      .sort((a, b) => b.count - a.count);
+    const average = (slot: Slot) => {
+      const s = slots.get(slot)!;
+      return s.count ? oneDecimal(s.moodTotal / s.count) : 0;
+    };
+    let busiest = SLOTS[0];
+    for (const candidate of SLOTS) if (slots.get(candidate.slot)!.count > slots.get(busiest.slot)!.count) busiest = candidate;
+
+    return {
+      topEmotions,
+      commonTags,
+      timeOfDayAnalysis: {
+        morningMood: average('morning'),
+        afternoonMood: average('afternoon'),
+        eveningMood: average('evening'),
+        nightMood: average('night'),
+        mostCommonTime: busiest.label,
+      },
+      totalEntries: total,
+    };
+  }
+
+  private ensureLoaded(): void {
+    if (this.isLoaded) return;
+    this.isLoaded = true;
+    const stored = localStorage.getItem(JOURNAL_KEY);
+    if (stored === null) return;
+    try {
+      const items: unknown = JSON.parse(stored);
+      if (!Array.isArray(items)) throw new Error('the stored journal is not a list');
+      items.forEach((item, index) => {
+        if (item !== null && typeof item === 'object' && !Array.isArray(item)) this.entries.push(this.fromStored(item));
+        else this.foreign.set(index, item);
+      });
+    } catch (error) {
+      console.error('Error loading journal entries:', error);
+      this.setAside(stored);
+    }
+  }
+
+  /** Keeps an unreadable journal under a key of its own, so no save ever replaces it. */
+  private setAside(stored: string): void {
+    const key = UNREADABLE_JOURNAL_KEY_PREFIX + new Date().toISOString();
+    try {
+      localStorage.setItem(key, stored);
+      console.warn(`[JournalService] The stored journal could not be read; it was kept under "${key}"`);
+    } catch (error) {
+      console.error('[JournalService] The unreadable journal could not be set aside; saving is blocked:', error);
+      this.blockedBy = new Error('The stored journal could not be read or set aside');
+    }
+  }
+
+  private fromStored(item: object): JournalEntry {
+    const raw = item as Record<string, unknown>;
+    const entry = { ...raw } as JournalEntry;
+    entry.mood = normalizeMood(raw['mood']);
+    entry.tags = Array.isArray(raw['tags']) ? raw['tags'].filter((t): t is string => typeof t === 'string') : [];
+    if (typeof raw['note'] !== 'string') delete entry.note;
+    const unparsed: Record<string, unknown> = {};
+    for (const field of DATE_FIELDS) {
+      const value = raw[field];
+      if (field === 'updatedAt' && (value === undefined || value === null || value === '')) {
+        delete entry.updatedAt;
+        continue;
+      }
+      const date = new Date(typeof value === 'string' || typeof value === 'number' ? value : NaN);
+      entry[field] = date;
+      if (Number.isNaN(date.getTime())) unparsed[field] = value;
+    }
+    if (Object.keys(unparsed).length) this.unparsedDates.set(entry, unparsed);
+    return entry;
+  }
+
+  private toStored(entry: JournalEntry): Record<string, unknown> {
+    const unparsed = this.unparsedDates.get(entry) ?? {};
+    const stored: Record<string, unknown> = { ...entry };
+    for (const field of DATE_FIELDS) {
+      const date = entry[field];
+      if (date === undefined) continue;
+      stored[field] = field in unparsed && Number.isNaN(date.getTime()) ? unparsed[field] : date.toISOString();
+    }
+    return stored;
+  }
+
+  private save(): void {
+    try {
+      if (this.blockedBy) throw this.blockedBy;
+      const items: unknown[] = this.entries.map((e) => this.toStored(e));
+      for (const [index, item] of [...this.foreign.entries()].sort((a, b) => a[0] - b[0])) {
+        items.splice(Math.min(index, items.length), 0, item);
+      }
+      localStorage.setItem(JOURNAL_KEY, JSON.stringify(items));
+    } catch (error) {
+      console.error('Error saving journal entries:', error);
+      throw error;
+    }
+  }
+}
