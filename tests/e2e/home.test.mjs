@@ -106,7 +106,7 @@ test('silent mode while running restarts the detector with the silent alert', as
   assert.equal(await s.execute(`return localStorage.getItem('silentMode')`), 'true');
 });
 
-test('a new detection raises exactly one notification', async () => {
+test('a new detection raises exactly one notification, whose click opens the journal', async () => {
   const { s, status, home, notifications } = await start({
     storage: { notificationSettings: JSON.stringify({ enabled: true, permission: 'granted' }) },
   });
@@ -120,6 +120,8 @@ test('a new detection raises exactly one notification', async () => {
   assert.equal(shown.length, 1);
   assert.match(shown[0], /'summary': <'Nail Biting Detected'>/);
   assert.match(shown[0], /'body': <"I'm detecting you're biting your nails, let's talk about it">/);
+  notifications.click();
+  await s.waitFor(`return location.pathname === '/journal' && document.querySelector('app-page-header h1')?.textContent === 'Journal'`);
 });
 
 test('a stored dark theme paints dark from the start', async () => {

@@ -1,0 +1,169 @@
+// The journal page in the real window: writing, reading, editing, deleting
+// and exporting reflections, and what happens to a damaged stored journal.
+import { test, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { appBinary, click, launch, makeHome, processesMatching, sleep, textOf, waitUntil } from './app.mjs';
+
+let cleanup = [];
+afterEach(async () => {
+  for (const c of cleanup.reverse()) await c();
+  cleanup = [];
+});
+
+/** The app on the journal page, with local storage preset when asked. */
+async function openJournal(storage = {}) {
+  const home = makeHome();
+  const app = await launch(home);
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  const s = app.session;
+  await s.execute(
+    `for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v); location.href = '/journal'; return true;`,
+    [storage],
+  );
+  await sleep(300);
+  await s.waitFor(`return document.querySelector('app-page-header h1')?.textContent === 'Journal'`);
+  return { home, s };
+}
+
+const subtitleOfList = (s) =>
+  s.execute(`return [...document.querySelectorAll('app-card')].find((c) => c.textContent.includes('Your Past Reflections'))
+    ?.querySelector('.card-titles p')?.textContent`);
+const typeInto = (s, selector, text) =>
+  s.execute(
+    `const el = document.querySelector(arguments[0]); el.value = arguments[1]; el.dispatchEvent(new Event('input')); return true;`,
+    [selector, text],
+  );
+const alertText = (s) => s.call('GET', '/alert/text').catch(() => null);
+
+test('write a reflection, then read, edit and delete it in the dialog', async () => {
+  const { s } = await openJournal();
+  assert.equal(await subtitleOfList(s), '0 entries');
+  assert.equal(await textOf(s, 'app-journal .empty-title'), 'No reflections yet');
+  assert.equal(await s.execute(`return document.querySelector('app-journal .export').disabled`), true);
+
+  await click(s, 'app-mood-picker button[aria-label="Fearful"]');
+  const offered = await s.execute(`return [...document.querySelectorAll('app-tag-selector .tag')].map((b) => b.textContent.trim())`);
+  assert.deepEqual(offered, ['Scared', 'Anxious', 'Insecure', 'Weak', 'Rejected', 'Threatened']);
+  await click(s, 'app-tag-selector .tag:nth-child(4)');
+  await click(s, 'app-tag-selector .tag:nth-child(1)');
+  assert.equal(await textOf(s, 'app-tag-selector .count'), '2 tags selected');
+  await typeInto(s, '#entry-note', '  before the meeting <b>really</b>  ');
+  assert.equal(await textOf(s, 'app-journal-entry-form .counter'), '36/500 characters');
+  await click(s, 'app-journal-entry-form .save');
+
+  await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
+  assert.equal(await textOf(s, '[data-testid="today-saved"] .today-title'), "Today's reflection is saved");
+  assert.equal(await textOf(s, '.saved-banner'), 'Reflection saved ✨');
+  assert.equal(await subtitleOfList(s), '1 entries');
+  assert.equal(await textOf(s, 'app-reflection-item .note'), 'before the meeting <b>really</b>');
+  const stored = JSON.parse(await s.execute(`return localStorage.getItem('morvo_journal_entries')`));
+  assert.deepEqual([stored[0].mood, stored[0].tags, stored[0].note], ['fearful', ['Weak', 'Scared'], 'before the meeting <b>really</b>']);
+  await s.waitFor(`return !!document.querySelector('app-insights-cards canvas')`);
+
+  await click(s, 'app-reflection-item');
+  await s.waitFor(`return !!document.querySelector('[role="dialog"]')`);
+  assert.equal(await textOf(s, '[role="dialog"] .mood'), '😨 Fearful');
+  assert.equal(await s.execute(`return document.querySelector('[role="dialog"]').textContent.includes('Last edited:')`), false);
+  await click(s, '[aria-label="Edit reflection"]');
+  await click(s, '[role="dialog"] app-mood-picker button[aria-label="Sad"]');
+  await click(s, '[role="dialog"] app-tag-selector .tag:nth-child(6)');
+  await typeInto(s, '#edit-note', '');
+  await click(s, '[role="dialog"] .edit-buttons .primary');
+  await s.waitFor(`return document.querySelector('[role="dialog"] .mood')?.textContent.trim() === '😢 Sad'`);
+  assert.match(await textOf(s, '[role="dialog"] .stamps'), /Last edited:/);
+  assert.equal(await s.execute(`return [...document.querySelectorAll('[role="dialog"] h3')].map((h) => h.textContent)`).then((h) => h.join()), 'Mood,Context Tags');
+  assert.equal(await s.execute(`return !!document.querySelector('app-reflection-item .note')`), false);
+
+  await click(s, '[role="dialog"] .danger .destructive');
+  assert.equal(await textOf(s, '[role="dialog"] .confirm p'), 'Are you sure? This cannot be undone.');
+  await click(s, '[role="dialog"] .confirm .destructive');
+  await s.waitFor(`return !document.querySelector('[role="dialog"]') && !!document.querySelector('app-journal .empty')`);
+  assert.equal(await subtitleOfList(s), '0 entries');
+});
+
+test('export writes the reflections to the desktop as an inert, print-ready document', async () => {
+  const entry = (id, note) => ({
+    id, date: new Date(Date.now() - 86400e3).toISOString(), mood: 'happy', tags: ['Proud'], note,
+    createdAt: new Date().toISOString(), updatedAt: new Date().toISOString(),
+  });
+  const { home, s } = await openJournal({
+    morvo_journal_entries: JSON.stringify([entry('one', '<script>alert(1)</script> & café'), entry('two', undefined)]),
+  });
+  await click(s, 'app-journal .export');
+  await s.waitFor(`return /^Reflections saved to /.test(document.querySelector('.toast-success')?.textContent.trim() ?? '')`);
+  const desktop = join(home.home, 'Desktop');
+  const [file] = readdirSync(desktop);
+  assert.match(file, /^morvo-reflections-\d{4}-\d\d-\d\d_\d\d-\d\d\.html$/);
+  assert.equal(await textOf(s, '.toast-success'), `Reflections saved to ${join(desktop, file)}`);
+  const html = readFileSync(join(desktop, file), 'utf8');
+  assert.ok(html.startsWith('<!DOCTYPE html>'));
+  assert.equal((html.match(/<article class="entry">/g) ?? []).length, 2);
+  assert.ok(html.includes('&lt;script&gt;alert(1)&lt;/script&gt; &amp; café'));
+  assert.ok(!html.includes('<script>'));
+  assert.ok(html.includes('No description added.'));
+});
+
+test('a damaged stored journal is set aside, and the page goes on working', async () => {
+  const { s } = await openJournal({ morvo_journal_entries: '[{"id": "a", "mood": "happy",' });
+  assert.equal(await subtitleOfList(s), '0 entries');
+  await click(s, 'app-mood-picker button[aria-label="Happy"]');
+  await click(s, 'app-journal-entry-form .save');
+  await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
+  const kept = await s.execute(`return Object.keys(localStorage).filter((k) => k.startsWith('morvo_journal_entries_unreadable_'))
+    .map((k) => localStorage.getItem(k))`);
+  assert.deepEqual(kept, ['[{"id": "a", "mood": "happy",']);
+});
+
+test('a save that storage refuses is reported in a dialog and keeps what was typed', async () => {
+  const { s } = await openJournal();
+  // Fill the origin's storage so that the next write fails.
+  await s.execute(`let i = 0;
+    for (let size = 1 << 20; size >= 1; size >>= 1) {
+      try { for (;;) localStorage.setItem('f' + i++, 'x'.repeat(size)); } catch { /* the next size is smaller */ }
+    }
+    return i;`);
+  await click(s, 'app-mood-picker button[aria-label="Bad"]');
+  await click(s, 'app-tag-selector .tag:nth-child(2)');
+  await typeInto(s, '#entry-note', 'x'.repeat(300));
+  await click(s, 'app-journal-entry-form .save');
+  await waitUntil(async () => (await alertText(s)) !== null, 5000, 'the alert');
+  assert.equal(await alertText(s), 'Failed to save reflection. Please try again.');
+  await s.call('POST', '/alert/accept', {});
+  assert.equal(await textOf(s, 'app-journal-entry-form .save'), 'Save Reflection');
+  assert.equal(await textOf(s, 'app-tag-selector .count'), '1 tag selected');
+  assert.equal(await s.execute(`return document.querySelector('#entry-note').value.length`), 300);
+});
+
+test('a reflection shown as saved survives the app being killed or closed right after', async () => {
+  for (const ending of ['kill -9 after 0.2 s', 'kill -9 after 1 s', 'close at once']) {
+    const home = makeHome();
+    cleanup.push(async () => home.remove());
+    let app = await launch(home);
+    let s = app.session;
+    await s.execute(`location.href = '/journal'; return true;`);
+    await s.waitFor(`return !!document.querySelector('app-mood-picker')`);
+    await click(s, 'app-mood-picker button[aria-label="Happy"]');
+    await click(s, 'app-journal-entry-form .save');
+    await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
+    if (ending === 'close at once') {
+      await s.closeWindow();
+    } else {
+      await sleep(ending.endsWith('0.2 s') ? 200 : 1000);
+      for (const pid of processesMatching(`^${appBinary} --automation`)) {
+        if (readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`)) process.kill(Number(pid), 'SIGKILL');
+      }
+    }
+    await app.stop();
+    app = await launch(home);
+    s = app.session;
+    const stored = JSON.parse((await s.execute(`return localStorage.getItem('morvo_journal_entries')`)) ?? '[]');
+    await app.stop();
+    assert.equal(stored.length, 1, ending);
+    assert.equal(stored[0].mood, 'happy', ending);
+  }
+});
