@@ -1,5 +1,7 @@
 #include "frame_source.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 
@@ -9,6 +11,7 @@ FrameSource::FrameSource(const std::string& where) {
     const bool numeric = !where.empty() && std::all_of(where.begin(), where.end(), [](unsigned char c) { return std::isdigit(c); });
     if (where.empty() || numeric) {
         const int index = where.empty() ? 0 : std::stoi(where);
+        camera_index_ = index;
         capture_.open(index, cv::CAP_V4L2);
         if (!capture_.isOpened()) capture_.open(index, cv::CAP_ANY);
         description_ = "camera " + std::to_string(index);
@@ -20,6 +23,27 @@ FrameSource::FrameSource(const std::string& where) {
         description_ = "file " + where;
         recorded_ = std::filesystem::is_regular_file(where);
     }
+}
+
+std::string FrameSource::open_failure() const {
+    if (camera_index_ < 0) return "cannot open " + description_;
+    const std::string camera = "Camera " + std::to_string(camera_index_);
+    const std::filesystem::path device = "/dev/video" + std::to_string(camera_index_);
+    std::error_code ec;
+    if (!std::filesystem::exists(device, ec)) {
+        bool any = false;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
+            any = any || entry.path().filename().native().rfind("video", 0) == 0;
+        return any ? camera + " not found" : "No camera found";
+    }
+    if (::access(device.c_str(), R_OK | W_OK) != 0) return "No permission to use " + description_ + " (" + device.native() + ")";
+    // V4L2 streams to one program at a time.
+    return camera + " is busy (used by another program)";
+}
+
+std::string FrameSource::stop_reason() const {
+    if (camera_index_ < 0) return "The video source stopped delivering frames";
+    return "Camera " + std::to_string(camera_index_) + " stopped delivering frames (unplugged or taken by another program)";
 }
 
 bool FrameSource::retrieve(cv::Mat& frame) { return capture_.retrieve(frame) && !frame.empty(); }

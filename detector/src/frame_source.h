@@ -14,6 +14,10 @@ public:
     explicit FrameSource(const std::string& where);
 
     bool opened() const { return capture_.isOpened(); }
+    // Why the source could not be opened, in one line for the user.
+    std::string open_failure() const;
+    // Why a live source stopped delivering frames.
+    std::string stop_reason() const;
     const std::string& description() const { return description_; }
     // Recorded sources (files) play at their own timeline, as fast as they
     // can be analysed; live ones run on the wall clock.
@@ -28,6 +32,7 @@ public:
 private:
     cv::VideoCapture capture_;
     std::string description_;
+    int camera_index_ = -1;  // for cameras
     bool recorded_ = false;
     Clock::time_point start_ = Clock::now();
 };

@@ -19,6 +19,7 @@
 #include "frame_source.h"
 #include "gesture.h"
 #include "pipeline.h"
+#include "preview_sender.h"
 #include "thresholds.h"
 
 namespace fs = std::filesystem;
@@ -87,9 +88,10 @@ int main(int argc, char** argv) {
     const char* source_name = env("MORVO_DETECTOR_SOURCE");
     FrameSource source(source_name ? source_name : "");
     if (!source.opened()) {
-        std::fprintf(stderr, "cannot open %s\n", source.description().c_str());
+        std::fprintf(stderr, "%s\n", source.open_failure().c_str());
         return 1;
     }
+    PreviewSender preview(PreviewSender::fd_from_environment());
     std::printf("watching %s\n", source.description().c_str());
 
     const fs::path log = detection_log_path();
@@ -104,12 +106,15 @@ int main(int argc, char** argv) {
     cv::Mat frame;
     FrameSource::Clock::time_point when;
     while (source.next(when)) {
-        if (last_analysed && when - *last_analysed < frame_gap) continue;
+        const bool analysis_due = !last_analysed || when - *last_analysed >= frame_gap;
+        if (!analysis_due && !preview.due(when)) continue;
         if (!source.retrieve(frame)) continue;
         if (!ready) {
             std::printf("[READY]\n");
             ready = true;
         }
+        preview.offer(frame, when);
+        if (!analysis_due) continue;
         last_analysed = when;
         const FrameVerdict v = pipeline->analyse(frame, when);
         if (trace)
@@ -128,8 +133,14 @@ int main(int argc, char** argv) {
             if (player) player->play();
         }
     }
-    // A recorded source has ended; a live one failed. Either way the
-    // contract is to run until killed.
-    std::printf(source.recorded() ? "end of recording\n" : "camera stopped\n");
+    if (!source.recorded()) {
+        // A live source that stops watches nothing: say why and end, so the
+        // app reports it instead of showing a session that sees nothing.
+        std::printf("camera stopped\n");
+        std::fprintf(stderr, "%s\n", source.stop_reason().c_str());
+        return 1;
+    }
+    // A recording has ended: run until killed, as the contract says.
+    std::printf("end of recording\n");
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }

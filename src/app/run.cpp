@@ -77,15 +77,16 @@ int run(int argc, char** argv) {
 
     // The long-lived pieces, all here: they live until the process ends.
     static PythonProcess python_process;
+    static const auto preview = std::make_shared<PreviewFrames>();
     static DetectorSupervisor detector(python_process,
-                                       DetectorLocations{resource_dir(), app_config_dir(), self_executable()});
+                                       DetectorLocations{resource_dir(), app_config_dir(), self_executable()}, preview);
     quit_on_signals(main_window);
     std::string failure;
     if (!start_gtk(&failure)) {
         std::fprintf(stderr, "error while running Morvo application: %s\n", failure.c_str());
         return 1;
     }
-    static AppShell shell(parse_options(args), main_window, [] {
+    static AppShell shell(parse_options(args), main_window, preview, [] {
         log::info("Main window closing - cleaning up Python process");
         detector.shutdown_detector();
     });

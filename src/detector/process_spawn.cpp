@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <linux/close_range.h>
+
+extern char** environ;
 
 #include "common/text.h"
 #include "common/threads.h"
@@ -27,7 +30,8 @@ namespace {
 
 Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
                                       const std::vector<std::string>& args,
-                                      const std::filesystem::path& cwd) {
+                                      const std::filesystem::path& cwd,
+                                      const std::optional<InheritedFd>& inherited) {
     int out[2], err[2], report[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return Error{os_error_text(errno)};
     if (::pipe2(err, O_CLOEXEC) != 0) {
@@ -46,6 +50,17 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    constexpr int kInheritedFd = 3;
+    std::vector<std::string> env_entries;
+    std::vector<char*> envp;
+    if (inherited) {
+        const std::string prefix = inherited->env_name + "=";
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env_entries.emplace_back(*e);
+        env_entries.push_back(prefix + std::to_string(kInheritedFd));
+        for (auto& e : env_entries) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
     const pid_t parent = ::getpid();
 
     const pid_t pid = ::fork();
@@ -58,11 +73,24 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
         ::signal(SIGPIPE, SIG_DFL);
         if (::dup2(out[1], STDOUT_FILENO) < 0 || ::dup2(err[1], STDERR_FILENO) < 0)
             child_fail(report[1], errno);
+        unsigned first_closed = kInheritedFd;
+        int report_fd = report[1];
+        if (inherited) {
+            // The failure report must not be the descriptor that fd 3 replaces.
+            if (report_fd == kInheritedFd && (report_fd = ::fcntl(report_fd, F_DUPFD_CLOEXEC, kInheritedFd + 1)) < 0)
+                _exit(127);
+            // dup2 onto itself would keep close-on-exec, so that case clears it.
+            if (inherited->fd == kInheritedFd ? ::fcntl(kInheritedFd, F_SETFD, 0) < 0
+                                              : ::dup2(inherited->fd, kInheritedFd) < 0)
+                child_fail(report_fd, errno);
+            first_closed = kInheritedFd + 1;
+        }
         // Descriptors of the app (display, sockets) are not the child's business.
-        ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
-        if (::chdir(cwd.c_str()) != 0) child_fail(report[1], errno);
-        ::execv(program.c_str(), argv.data());
-        child_fail(report[1], errno);
+        ::syscall(SYS_close_range, first_closed, ~0U, CLOSE_RANGE_CLOEXEC);
+        if (::chdir(cwd.c_str()) != 0) child_fail(report_fd, errno);
+        if (inherited) ::execve(program.c_str(), argv.data(), envp.data());
+        else ::execv(program.c_str(), argv.data());
+        child_fail(report_fd, errno);
     }
     const int fork_errno = errno;
     ::close(out[1]);

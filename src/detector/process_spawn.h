@@ -18,11 +18,19 @@ struct SpawnedChild {
     int stderr_fd = -1;
 };
 
+// A descriptor handed to the child as fd 3, its number named in the
+// child's environment by env_name.
+struct InheritedFd {
+    int fd = -1;
+    std::string env_name;
+};
+
 // Runs program with args in cwd, stdin and environment inherited. The kernel
 // kills the child when the spawning thread's process ends.
 Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
                                       const std::vector<std::string>& args,
-                                      const std::filesystem::path& cwd);
+                                      const std::filesystem::path& cwd,
+                                      const std::optional<InheritedFd>& inherited = std::nullopt);
 
 // waitpid(WNOHANG): the raw wait status once the child has ended, nullopt
 // while it runs; an error text when the query fails.

@@ -2,6 +2,7 @@
 // The detector state shared by the commands and the output reader threads.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,7 @@ struct DetectorChild {
     pid_t pid = -1;
     std::optional<int> status;  // raw wait status once collected
     std::shared_ptr<StreamLatch> streams;
+    uint64_t preview_run = 0;  // its run of the preview frames, 0 for none
 };
 
 // Lock order: child -> logs -> last_error, and child -> ready.

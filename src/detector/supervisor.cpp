@@ -1,6 +1,7 @@
 #include "detector/supervisor.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,12 +37,15 @@ std::string not_found_text() {
 
 }  // namespace
 
-DetectorSupervisor::DetectorSupervisor(PythonProcess& state, DetectorLocations where)
-    : state_(state), where_(std::move(where)) {}
+DetectorSupervisor::DetectorSupervisor(PythonProcess& state, DetectorLocations where,
+                                       std::shared_ptr<PreviewFrames> preview)
+    : state_(state), where_(std::move(where)), preview_(std::move(preview)) {}
 
 void DetectorSupervisor::forget_child() {
     const DetectorChild& child = *state_.child;
     if (!child.status) reap_in_background(child.pid);
+    // No frame of a stopped detector stays on screen.
+    if (preview_ && child.preview_run) preview_->end_run(child.preview_run);
     state_.child.reset();
 }
 
@@ -94,7 +98,28 @@ Result<std::string> DetectorSupervisor::start_detector(const std::string& alert,
     log::info("Volume argument: " + std::to_string(vol));
     log::debug("Spawning Python process...");
 
-    auto spawned = spawn_with_pipes(*executable, {"--alert", alert, "--volume", std::to_string(vol)}, sounds->dir);
+    // The preview socket: the detector's end becomes its fd 3.
+    int preview_fds[2] = {-1, -1};
+    std::optional<InheritedFd> inherited;
+    if (preview_) {
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, preview_fds) == 0)
+            inherited = InheritedFd{preview_fds[1], "MORVO_PREVIEW_FD"};
+        else
+            log::warn("No camera preview for this run: " + os_error_text(errno));
+    }
+    auto spawned =
+        spawn_with_pipes(*executable, {"--alert", alert, "--volume", std::to_string(vol)}, sounds->dir, inherited);
+    if (inherited) ::close(preview_fds[1]);
+    uint64_t preview_run = 0;
+    if (inherited && spawned) {
+        preview_run = preview_->begin_run();
+        if (!start_preview_reader(preview_fds[0], preview_, preview_run)) {
+            log::warn("Failed to read the camera preview");
+            preview_run = 0;
+        }
+    } else if (inherited) {
+        ::close(preview_fds[0]);
+    }
     if (!spawned) {
         const std::string text =
             "Failed to start detection executable at " + quoted_path(*executable) + ". Error: " + spawned.error();
@@ -109,7 +134,7 @@ Result<std::string> DetectorSupervisor::start_detector(const std::string& alert,
         log::warn("Failed to capture Python stderr");
     if (!start_output_reader(spawned->stdout_fd, DetectorStream::Stdout, state_.logs, state_.ready, streams))
         log::warn("Failed to capture Python stdout");
-    state_.child = DetectorChild{spawned->pid, std::nullopt, streams};
+    state_.child = DetectorChild{spawned->pid, std::nullopt, streams, preview_run};
 
     const auto started = std::chrono::steady_clock::now();
     for (;;) {

@@ -1,19 +1,23 @@
 #pragma once
 // Finding, starting, watching and killing the detector program.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/result.h"
 #include "detector/executable_search.h"
+#include "detector/preview_frames.h"
 #include "detector/python_process.h"
 
 namespace morvo {
 
 class DetectorSupervisor {
 public:
-    DetectorSupervisor(PythonProcess& state, DetectorLocations where);
+    // preview: where the detector's preview frames go (none: no preview).
+    DetectorSupervisor(PythonProcess& state, DetectorLocations where,
+                       std::shared_ptr<PreviewFrames> preview = nullptr);
 
     Result<std::string> start_detector(const std::string& alert, std::optional<uint8_t> volume);
     Result<std::string> stop_detector();
@@ -31,6 +35,7 @@ private:
 
     PythonProcess& state_;
     DetectorLocations where_;
+    std::shared_ptr<PreviewFrames> preview_;
 };
 
 }  // namespace morvo

@@ -28,7 +28,8 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
     return FALSE;
 }
 
-WebKitWebContext* make_context(const ShellOptions& options) {
+WebKitWebContext* make_context(const ShellOptions& options, const std::string& origin,
+                               std::shared_ptr<PreviewFrames> preview) {
     const std::string data_dir = app_local_data_dir().native();
     const std::string cache_dir = app_cache_dir().native();
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -37,7 +38,7 @@ WebKitWebContext* make_context(const ShellOptions& options) {
     g_object_unref(data);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     if (options.automation) webkit_web_context_set_automation_allowed(context, TRUE);
-    register_ui_scheme(context);
+    register_ui_scheme(context, origin, std::move(preview));
     return context;
 }
 
@@ -82,14 +83,16 @@ std::string notification_icon_file() {
     return path.native();
 }
 
-AppShell::AppShell(ShellOptions options, GtkMainWindow& main_window, std::function<void()> close_requested)
+AppShell::AppShell(ShellOptions options, GtkMainWindow& main_window, std::shared_ptr<PreviewFrames> preview,
+                   std::function<void()> close_requested)
     : options_(options),
       main_window_(main_window),
+      preview_(std::move(preview)),
       close_requested_(std::move(close_requested)),
       origin_(options.dev_server ? kDevOrigin : kAppOrigin) {}
 
 void AppShell::open(Dispatcher& dispatcher) {
-    WebKitWebContext* context = make_context(options_);
+    WebKitWebContext* context = make_context(options_, origin_, preview_);
     if (options_.automation) g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
 
     WebKitSettings* settings = make_settings(options_);

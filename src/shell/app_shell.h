@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "detector/preview_frames.h"
 #include "host/dispatcher.h"
 #include "shell/gtk_main_window.h"
 
@@ -29,7 +31,9 @@ std::string notification_icon_file();
 class AppShell {
 public:
     // Main thread only; lives until the process ends, as do its signal handlers.
-    AppShell(ShellOptions options, GtkMainWindow& main_window, std::function<void()> close_requested);
+    // preview: the camera preview frames the page may fetch.
+    AppShell(ShellOptions options, GtkMainWindow& main_window, std::shared_ptr<PreviewFrames> preview,
+             std::function<void()> close_requested);
 
     // Creates the web view and the window, serves commands through the
     // dispatcher, and loads the user interface.
@@ -50,6 +54,7 @@ private:
 
     ShellOptions options_;
     GtkMainWindow& main_window_;
+    std::shared_ptr<PreviewFrames> preview_;
     std::function<void()> close_requested_;
     std::string origin_;
     GtkWidget* window_ = nullptr;

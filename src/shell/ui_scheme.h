@@ -1,12 +1,18 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <memory>
+#include <string>
+
+#include "detector/preview_frames.h"
+
 namespace morvo {
 
 inline constexpr const char* kAppScheme = "morvo";
 inline constexpr const char* kAppOrigin = "morvo://localhost";
 
-// Serves the embedded UI under morvo://localhost, a secure, CORS-enabled origin.
-void register_ui_scheme(WebKitWebContext* context);
+// Serves the embedded UI under morvo://localhost, a secure, CORS-enabled
+// origin, and the camera preview to the page shown from page_origin.
+void register_ui_scheme(WebKitWebContext* context, std::string page_origin, std::shared_ptr<PreviewFrames> preview);
 
 }  // namespace morvo

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <algorithm>
 #include <thread>
 
 #include "detector/supervisor.h"
@@ -34,7 +35,7 @@ protected:
         return supervisor(DetectorLocations{resources_, std::nullopt, std::nullopt});
     }
     DetectorSupervisor& supervisor(DetectorLocations where) {
-        supervisor_ = std::make_unique<DetectorSupervisor>(state_, std::move(where));
+        supervisor_ = std::make_unique<DetectorSupervisor>(state_, std::move(where), preview_);
         return *supervisor_;
     }
     // Waits until the buffer satisfies pred.
@@ -52,6 +53,7 @@ protected:
     }
 
     PythonProcess state_;
+    std::shared_ptr<PreviewFrames> preview_ = std::make_shared<PreviewFrames>();
     std::unique_ptr<DetectorSupervisor> supervisor_;
     fs::path resources_;
 };
@@ -229,6 +231,22 @@ TEST_F(Supervisor, AFloodKeepsTheBufferBoundedAndStopStillWorks) {
     const pid_t pid = running_pid();
     ASSERT_TRUE(s.stop_detector());
     EXPECT_TRUE(gone(pid));
+}
+
+TEST_F(Supervisor, PreviewFramesArriveThroughTheInheritedSocketAndGoWithAStop) {
+    auto& s = with_detector("preview_frames");
+    ASSERT_TRUE(s.start_detector("silent", 50));
+    ASSERT_TRUE(logs_eventually([](const auto& lines) {
+        return std::find(lines.begin(), lines.end(), "[Python stdout] frames sent") != lines.end();
+    }));
+    std::optional<PreviewFrames::Frame> frame;
+    for (int i = 0; i < 100 && !(frame = preview_->newer_than(1)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame->jpeg, "frame-2");  // only the latest is kept
+    EXPECT_FALSE(preview_->newer_than(frame->number));
+    ASSERT_TRUE(s.stop_detector());
+    EXPECT_FALSE(preview_->newer_than(0));
 }
 
 TEST_F(Supervisor, TheRunningExecutableIsNeverACandidate) {

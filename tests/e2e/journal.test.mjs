@@ -55,10 +55,10 @@ test('write a reflection, then read, edit and delete it in the dialog', async ()
   await typeInto(s, '#entry-note', '  before the meeting <b>really</b>  ');
   assert.equal(await textOf(s, 'app-journal-entry-form .counter'), '36/500 characters');
   await click(s, 'app-journal-entry-form .save');
+  await s.waitFor(`return document.querySelector('.saved-banner')?.textContent.trim() === 'Reflection saved ✨'`);
 
   await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
   assert.equal(await textOf(s, '[data-testid="today-saved"] .today-title'), "Today's reflection is saved");
-  assert.equal(await textOf(s, '.saved-banner'), 'Reflection saved ✨');
   assert.equal(await subtitleOfList(s), '1 entries');
   assert.equal(await textOf(s, 'app-reflection-item .note'), 'before the meeting <b>really</b>');
   const stored = JSON.parse(await s.execute(`return localStorage.getItem('morvo_journal_entries')`));

@@ -1,49 +1,56 @@
-import { Component, ElementRef, OnDestroy, OnInit, inject, signal, viewChild } from '@angular/core';
+import { Component, OnDestroy, OnInit, inject, signal } from '@angular/core';
 import { Subscription } from 'rxjs';
+import { CameraPreview } from './camera-preview';
 import {
-  AlertTriangle, Camera, CheckCircle2, LucideAngularModule, Play, Square, Volume2, VolumeX, X,
+  AlertTriangle, CheckCircle2, LucideAngularModule, Play, Square, Volume2, VolumeX, X,
 } from 'lucide-angular';
 import { DetectorService } from './detector-service';
 import { PREF, isSilentMode } from '../core/preferences';
 import { Card } from '../layout/card';
 
-const ATTACH_DELAY_MS = 200;
-
 /** The Live Monitor: starts and stops the detector, silent mode, and the camera preview. */
 @Component({
   selector: 'app-detection',
-  imports: [Card, LucideAngularModule],
+  imports: [Card, LucideAngularModule, CameraPreview],
   templateUrl: './detection.html',
   styleUrl: './detection.css',
 })
 export class Detection implements OnInit, OnDestroy {
   private readonly detector = inject(DetectorService);
-  protected readonly icons = { AlertTriangle, Camera, CheckCircle2, Play, Square, Volume2, VolumeX, X };
+  protected readonly icons = { AlertTriangle, CheckCircle2, Play, Square, Volume2, VolumeX, X };
 
   protected readonly isRunning = this.detector.isRunning;
   protected readonly isReady = this.detector.isReady;
   protected readonly errorMessage = signal<string | Error | null>(null);
+  /** A preview frame is on screen. */
   protected readonly isCameraActive = signal(false);
+  /** The preview follows readiness; a stop turns it off before the command goes out. */
+  protected readonly previewOn = signal(false);
   protected readonly isSilentMode = signal(false);
-  private mediaStream: MediaStream | null = null;
-  private readySubscription: Subscription | null = null;
-  private readonly video = viewChild<ElementRef<HTMLVideoElement>>('video');
+  private readonly subscriptions = new Subscription();
+  /** A stop (or restart) asked for here: the running flag's fall is no surprise. */
+  private expectingStop = false;
 
   ngOnInit(): void {
     this.isSilentMode.set(isSilentMode());
-    this.readySubscription = this.detector.isReady$.subscribe((ready) => {
-      if (ready) {
-        console.log('Detector is ready, starting camera preview');
-        void this.startPreview();
-      } else {
-        this.stopPreview();
-      }
-    });
+    this.subscriptions.add(
+      this.detector.isReady$.subscribe((ready) => {
+        if (ready) console.log('Detector is ready, starting camera preview');
+        this.previewOn.set(ready);
+      }),
+    );
+    let wasRunning = this.detector.isRunning();
+    this.subscriptions.add(
+      this.detector.isRunning$.subscribe((running) => {
+        if (wasRunning && !running && !this.expectingStop) void this.reportUnexpectedStop();
+        wasRunning = running;
+      }),
+    );
   }
 
   ngOnDestroy(): void {
-    this.stopPreview();
-    this.readySubscription?.unsubscribe();
+    this.previewOn.set(false);
+    this.subscriptions.unsubscribe();
   }
 
   protected errorText(): string {
@@ -62,11 +69,14 @@ export class Detection implements OnInit, OnDestroy {
 
   protected async stop(): Promise<void> {
     this.errorMessage.set(null);
-    this.stopPreview();
+    this.previewOn.set(false);
+    this.expectingStop = true;
     try {
       await this.detector.stopDetector();
     } catch (error) {
       this.errorMessage.set(error instanceof Error ? error : String(error));
+    } finally {
+      this.expectingStop = false;
     }
   }
 
@@ -76,11 +86,14 @@ export class Detection implements OnInit, OnDestroy {
     localStorage.setItem(PREF.silentMode, silent ? 'true' : 'false');
     if (!this.detector.isRunning()) return;
     console.log('Detector is running, restarting with new silent mode setting...');
+    this.expectingStop = true;
     try {
       await this.detector.restartWithCurrentSettings();
     } catch (error) {
       console.error('Error restarting detector:', error);
       this.errorMessage.set('Failed to apply silent mode change');
+    } finally {
+      this.expectingStop = false;
     }
   }
 
@@ -88,38 +101,9 @@ export class Detection implements OnInit, OnDestroy {
     this.errorMessage.set(null);
   }
 
-  private async startPreview(): Promise<void> {
-    this.stopPreview();
-    try {
-      const stream = await navigator.mediaDevices.getUserMedia({
-        video: { width: { ideal: 1280 }, height: { ideal: 720 }, facingMode: 'user' },
-        audio: false,
-      });
-      this.mediaStream = stream;
-      this.isCameraActive.set(true);
-      setTimeout(() => {
-        const video = this.video()?.nativeElement;
-        if (!video || this.mediaStream !== stream) return;
-        video.srcObject = stream;
-        video.onloadedmetadata = () => {
-          video.play().catch((error: unknown) => {
-            if ((error as DOMException)?.name !== 'AbortError') console.error('Error starting video playback:', error);
-          });
-        };
-      }, ATTACH_DELAY_MS);
-    } catch (error) {
-      console.error('Failed to access camera:', error);
-    }
-  }
-
-  private stopPreview(): void {
-    this.mediaStream?.getTracks().forEach((track) => track.stop());
-    this.mediaStream = null;
-    this.isCameraActive.set(false);
-    const video = this.video()?.nativeElement;
-    if (video) {
-      video.pause();
-      video.srcObject = null;
-    }
+  /** The detector ended by itself (a camera that failed): say why. */
+  private async reportUnexpectedStop(): Promise<void> {
+    const reason = await this.detector.getLastError();
+    if (reason) this.errorMessage.set(reason);
   }
 }
