@@ -5,10 +5,12 @@
 // The whole program is also run for 10 s on that clip paced in real time, and
 // its CPU time read from /proc.
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +43,55 @@ double cpu_seconds(pid_t pid) {
 }
 
 }  // namespace
+
+// CPU share of one core of the detector on the source, paced in real time,
+// over 10 s after its models have loaded; with the preview socket handed to
+// it and read as the app reads it when preview is set.
+double program_cpu_share(const fs::path& detector, const std::string& source, bool preview) {
+    const fs::path home = fs::temp_directory_path() / "morvo-bench-home";
+    fs::create_directories(home);
+    int sv[2] = {-1, -1};
+    if (preview && socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv) != 0) return -1;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("MORVO_DETECTOR_SOURCE", source.c_str(), 1);
+        if (preview) {
+            dup2(sv[1], 3);
+            setenv("MORVO_PREVIEW_FD", "3", 1);
+        }
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(detector.c_str(), detector.c_str(), "--alert", "silent", "--volume", "50", nullptr);
+        _exit(127);
+    }
+    std::atomic<int> frames{0};
+    std::thread reader;
+    if (preview) {
+        close(sv[1]);
+        reader = std::thread([fd = sv[0], &frames] {
+            std::vector<char> buffer(1 << 20);
+            while (recv(fd, buffer.data(), buffer.size(), 0) > 0) ++frames;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // models loaded
+    const double cpu0 = cpu_seconds(pid);
+    const int frames0 = frames;
+    const auto wall0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double cpu = cpu_seconds(pid) - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    const int sent = frames - frames0;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (preview) {
+        reader.join();
+        close(sv[0]);
+        std::printf("preview: %.1f frames/s handed over\n", sent / wall);
+    }
+    fs::remove_all(home);
+    return 100 * cpu / wall;
+}
 
 int main() {
     const fs::path photos = MORVO_TEST_PHOTOS, detector = MORVO_DETECTOR_BINARY;
@@ -91,28 +142,10 @@ int main() {
     morvo::testing::write_clip(clip, scenes, kFps, kSecondsPerScene, 2);
     const std::string source = "filesrc location=" + clip.string() +
                                " ! avidemux ! jpegdec ! videoconvert ! video/x-raw,format=BGR ! appsink sync=true";
-    const fs::path home = fs::temp_directory_path() / "morvo-bench-home";
-    fs::create_directories(home);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("HOME", home.c_str(), 1);
-        setenv("MORVO_DETECTOR_SOURCE", source.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout)) _exit(126);
-        execl(detector.c_str(), detector.c_str(), "--alert", "silent", "--volume", "50", nullptr);
-        _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // models loaded
-    const double cpu0 = cpu_seconds(pid);
-    const auto wall0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    const double cpu = cpu_seconds(pid) - cpu0;
-    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    const double plain = program_cpu_share(detector, source, false);
+    const double with_preview = program_cpu_share(detector, source, true);
     fs::remove(clip);
-    fs::remove_all(home);
-    std::printf("program: %.1f %% of one core over %.0f s of real-time video, decoding included (goal <= 15)\n",
-                100 * cpu / wall, wall);
+    std::printf("program: %.1f %% of one core over 10 s of real-time video, decoding included (goal <= 15)\n", plain);
+    std::printf("program with the camera preview read by the app: %.1f %% of one core (goal <= 15)\n", with_preview);
     return 0;
 }
