@@ -78,8 +78,11 @@ export function installApp(home, detectorFixture) {
   return join(dir, 'morvo');
 }
 
-/** Starts the driver and a session on the app; returns {session, driver, stop}. */
-export async function launch(home, { binary = appBinary, args = [], cwd = repo } = {}) {
+/**
+ * Starts the driver and a session on the app; returns {session, driver, stop}.
+ * The first-launch welcome flow is marked done unless `welcome` is set.
+ */
+export async function launch(home, { binary = appBinary, args = [], cwd = repo, welcome = false } = {}) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: home.env, cwd, stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
@@ -96,6 +99,10 @@ export async function launch(home, { binary = appBinary, args = [], cwd = repo }
     'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
   });
   await session.waitFor('return document.readyState === "complete" && !!window.__MORVO_IPC__');
+  if (!welcome && (await session.execute(`return localStorage.getItem('hasCompletedWelcome')`)) !== 'true') {
+    await session.execute(`localStorage.setItem('hasCompletedWelcome', 'true'); location.reload(); return true;`);
+    await session.waitFor('return document.readyState === "complete" && !!document.querySelector("nav")');
+  }
   const stop = async () => {
     await session.delete();
     const ended = new Promise((r) => driver.once('exit', r));

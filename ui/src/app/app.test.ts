@@ -12,6 +12,7 @@ describe('App', () => {
   beforeEach(() => {
     vi.spyOn(console, 'log').mockImplementation(() => {});
     localStorage.clear();
+    localStorage.setItem('hasCompletedWelcome', 'true');
     new FakeIpc()
       .on('get_detector_status', () => false)
       .on('read_log_file', () => '')
@@ -41,6 +42,21 @@ describe('App', () => {
       (e) => e.textContent ?? '',
     );
   }
+
+  it.each([[null], ['yes'], ['TRUE']])('shows only the welcome flow while the stored flag is %s', async (flag) => {
+    if (flag === null) localStorage.removeItem('hasCompletedWelcome');
+    else localStorage.setItem('hasCompletedWelcome', flag);
+    const fixture = TestBed.createComponent(App);
+    await fixture.whenStable();
+    const page = fixture.nativeElement as HTMLElement;
+    expect(page.querySelector('app-welcome-modal')).not.toBeNull();
+    expect(page.querySelector('nav')).toBeNull();
+    (page.querySelector('app-welcome-screen .skip') as HTMLButtonElement).click();
+    await fixture.whenStable();
+    expect(page.querySelector('app-welcome-modal')).toBeNull();
+    expect(page.querySelector('nav')).not.toBeNull();
+    expect(localStorage.getItem('hasCompletedWelcome')).toBe('true');
+  });
 
   it('marks Home only on exactly /home, the others by prefix', async () => {
     expect(await activeLabels('/')).toEqual(['Home']);

@@ -7,6 +7,7 @@ import { DetectorService } from './detection/detector-service';
 import { NotificationService } from './core/notification-service';
 import { PREF } from './core/preferences';
 import { ThemeService } from './core/theme-service';
+import { WelcomeModal } from './onboarding/welcome-modal';
 
 interface NavItem {
   label: string;
@@ -17,7 +18,7 @@ interface NavItem {
 
 @Component({
   selector: 'app-root',
-  imports: [RouterOutlet, RouterLink, LucideAngularModule],
+  imports: [RouterOutlet, RouterLink, LucideAngularModule, WelcomeModal],
   templateUrl: './app.html',
   styleUrl: './app.css',
 })
@@ -29,7 +30,7 @@ export class App implements OnInit, OnDestroy {
   // Created with the shell so the stored theme applies before the first page.
   private readonly theme = inject(ThemeService);
 
-  /** The first-launch welcome flow; the shell shows its pages until that flow exists. */
+  /** The first-launch welcome flow, shown instead of the shell until it completes. */
   readonly showWelcomeModal = signal(false);
   private detectionCleanup: (() => void) | null = null;
 

@@ -7,11 +7,12 @@ import {
 import { DetectorService } from './detector-service';
 import { PREF, isSilentMode } from '../core/preferences';
 import { Card } from '../layout/card';
+import { Switch } from '../layout/switch';
 
 /** The Live Monitor: starts and stops the detector, silent mode, and the camera preview. */
 @Component({
   selector: 'app-detection',
-  imports: [Card, LucideAngularModule, CameraPreview],
+  imports: [Card, LucideAngularModule, CameraPreview, Switch],
   templateUrl: './detection.html',
   styleUrl: './detection.css',
 })

@@ -1,0 +1,79 @@
+import { Component, inject, output, signal, viewChild } from '@angular/core';
+import { BookOpen, CheckCircle2, LucideAngularModule } from 'lucide-angular';
+import { JournalEntryForm } from '../journal/journal-entry-form';
+import { EntryInput, JournalService } from '../journal/journal-service';
+
+export const FIRST_ENTRY_NOTE = 'First entry from welcome setup!';
+
+/** The first journal entry, written with the journal's own form. */
+@Component({
+  selector: 'app-journal-step',
+  imports: [LucideAngularModule, JournalEntryForm],
+  template: `
+    <div class="step" [class.disabled]="disabled()" [class.complete]="isComplete()">
+      <lucide-icon
+        [img]="isComplete() ? icons.CheckCircle2 : icons.BookOpen"
+        [size]="22"
+        class="step-icon"
+        [class.done]="isComplete()"
+        [class.primary]="!isComplete() && !disabled()"
+      />
+      <div class="step-body">
+        <h3 class="step-title">
+          Create Journal Entry
+          @if (isComplete()) { <span class="badge">✓ Entry Created</span> }
+        </h3>
+        @if (disabled()) {
+          <p class="muted">Complete detection test first</p>
+        } @else if (isComplete()) {
+          <p class="success">Entry saved successfully!</p>
+        } @else {
+          <p class="muted">Track your mood and feelings to build healthy habits</p>
+          <div class="form-box"><app-journal-entry-form (submitted)="save($event)" /></div>
+          @if (saveError()) {
+            <p class="save-error" role="alert">{{ saveError() }}</p>
+          }
+        }
+      </div>
+    </div>
+  `,
+  styleUrls: ['./step-card.css'],
+  styles: `
+    .form-box {
+      padding: 1rem;
+      border-radius: 0.75rem;
+      background: rgb(255 77 109 / 5%);
+    }
+    .save-error {
+      color: var(--destructive);
+      font-size: 0.75rem;
+    }
+  `,
+})
+export class JournalStep {
+  private readonly journal = inject(JournalService);
+  private readonly form = viewChild(JournalEntryForm);
+  readonly completed = output<void>();
+  protected readonly icons = { BookOpen, CheckCircle2 };
+  protected readonly disabled = signal(true);
+  protected readonly isComplete = signal(false);
+  protected readonly saveError = signal('');
+
+  enable(): void {
+    this.disabled.set(false);
+  }
+
+  protected async save(input: EntryInput): Promise<void> {
+    this.saveError.set('');
+    try {
+      await this.journal.createEntry({ ...input, date: new Date(), note: input.note ?? FIRST_ENTRY_NOTE });
+      this.form()?.onSaveSuccess();
+      this.isComplete.set(true);
+      this.completed.emit();
+    } catch (error) {
+      console.error('Failed to save journal entry:', error);
+      this.saveError.set('Failed to save entry. Please try again.');
+      this.form()?.onSaveError();
+    }
+  }
+}

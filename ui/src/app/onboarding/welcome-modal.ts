@@ -1,0 +1,47 @@
+import { Component, output, signal } from '@angular/core';
+import { SetupSteps } from './setup-steps';
+import { WelcomeScreen } from './welcome-screen';
+
+/** The first-launch flow over the whole window: welcome, then the setup steps. */
+@Component({
+  selector: 'app-welcome-modal',
+  imports: [WelcomeScreen, SetupSteps],
+  template: `
+    <div class="backdrop">
+      <div class="panel" role="dialog" aria-modal="true" aria-label="Welcome to Morvo">
+        @if (currentStep() === 'welcome') {
+          <app-welcome-screen (next)="currentStep.set('setup')" (skip)="completed.emit()" />
+        } @else {
+          <app-setup-steps (back)="currentStep.set('welcome')" (continue)="completed.emit()" />
+        }
+      </div>
+    </div>
+  `,
+  styles: `
+    .backdrop {
+      position: fixed;
+      inset: 0;
+      z-index: 800;
+      display: flex;
+      align-items: center;
+      justify-content: center;
+      background: rgb(0 0 0 / 50%);
+      backdrop-filter: blur(4px);
+    }
+    .panel {
+      width: calc(100% - 32px);
+      max-width: 48rem;
+      max-height: 90vh;
+      overflow-y: auto;
+      padding: 1.75rem;
+      border-radius: var(--radius);
+      border: 1px solid var(--border);
+      background: var(--card);
+      color: var(--card-foreground);
+    }
+  `,
+})
+export class WelcomeModal {
+  readonly completed = output<void>();
+  protected readonly currentStep = signal<'welcome' | 'setup'>('welcome');
+}
