@@ -1,0 +1,85 @@
+// The settings page in the real window: preferences that the next detector
+// start uses, the alert preview without an audio device, theme tiles, and a
+// launch-at-login switch that cannot be changed.
+import { test, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { click, installApp, launch, makeHome, textOf, waitUntil } from './app.mjs';
+
+let cleanup = [];
+afterEach(async () => {
+  for (const c of cleanup.reverse()) await c();
+  cleanup = [];
+});
+
+async function openSettings(prepare = () => {}) {
+  const home = makeHome();
+  prepare(home);
+  home.env.MORVO_TEST_ARGS_LOG = join(home.root, 'detector-args.log');
+  const binary = installApp(home, 'monitoring');
+  const app = await launch(home, { binary });
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  const s = app.session;
+  await click(s, 'nav a.nav-item[href="/settings"]');
+  await s.waitFor(`return document.querySelector('app-page-header h1')?.textContent === 'Settings'`);
+  return { home, s };
+}
+
+test('sound and volume are stored and reach the next detector start', async () => {
+  const { home, s } = await openSettings();
+  await click(s, 'app-dropdown .dropdown-button');
+  await click(s, 'app-dropdown li:nth-child(5)');
+  assert.equal(await textOf(s, 'app-dropdown .dropdown-button'), '🔕 Soft Bell');
+  await s.execute(`const r = document.querySelector('#volume'); r.value = '40'; r.dispatchEvent(new Event('input')); return true;`);
+  assert.equal(await textOf(s, '.volume-value'), '40%');
+  assert.deepEqual(
+    await s.execute(`return [localStorage.getItem('selectedAlert'), localStorage.getItem('alertVolume')]`),
+    ['soft-bell.mp3', '40'],
+  );
+  assert.ok(existsSync(join(home.appData, 'morvo_detections.log')), 'opening the page makes sure the log exists');
+
+  await click(s, 'nav a.nav-item[href="/home"]');
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(() => existsSync(home.env.MORVO_TEST_ARGS_LOG), 8000, 'the detector start');
+  assert.equal(readFileSync(home.env.MORVO_TEST_ARGS_LOG, 'utf8').trim(), '--alert soft-bell.mp3 --volume 40');
+});
+
+test('the alert preview starts and ends, or fails with its text, without an audio device', async () => {
+  const { s } = await openSettings();
+  await click(s, '.play');
+  await waitUntil(
+    async () => !(await s.execute(`return document.querySelector('.play').disabled`)),
+    15000,
+    'the preview to end',
+  );
+  assert.equal(await s.execute(`return !!document.querySelector('.playing')`), false);
+  const error = await textOf(s, '.box.error');
+  assert.ok(error === null || error.startsWith('Failed to play alert.'), String(error));
+});
+
+test('theme tiles switch the window at once', async () => {
+  const { s } = await openSettings();
+  const dark = () => s.execute(`return document.documentElement.classList.contains('dark')`);
+  await click(s, '.theme:nth-child(2)');
+  assert.equal(await dark(), true);
+  assert.equal(await s.execute(`return localStorage.getItem('theme-preference')`), 'dark');
+  await click(s, '.theme:nth-child(1)');
+  assert.equal(await dark(), false);
+  assert.equal(await s.execute(`return document.querySelector('.theme.selected .theme-name').textContent`), 'Light');
+});
+
+test('launch at login that cannot be changed keeps the switch and says so', async () => {
+  // A folder where the entry belongs: it can be neither read nor written (even by root).
+  const { s } = await openSettings((home) =>
+    mkdirSync(join(home.env.XDG_CONFIG_HOME, 'autostart', 'Morvo.desktop', 'in-the-way'), { recursive: true }),
+  );
+  const launchSwitch = () => s.execute(`return [...document.querySelectorAll('app-switch .switch')].at(-1).getAttribute('aria-checked')`);
+  assert.equal(await launchSwitch(), 'false');
+  await s.execute(`[...document.querySelectorAll('app-switch .switch')].at(-1).click(); return true;`);
+  await s.waitFor(`return document.querySelector('.toast-error')?.textContent.trim() === 'Failed to update autostart setting'`);
+  assert.equal(await launchSwitch(), 'false');
+});
