@@ -100,11 +100,14 @@ export async function launch(home, { binary = appBinary, args = [], cwd = repo, 
   });
   await session.waitFor('return document.readyState === "complete" && !!window.__MORVO_IPC__');
   if (!welcome && (await session.execute(`return localStorage.getItem('hasCompletedWelcome')`)) !== 'true') {
-    await session.execute(`localStorage.setItem('hasCompletedWelcome', 'true'); location.reload(); return true;`);
-    await session.waitFor('return document.readyState === "complete" && !!document.querySelector("nav")');
+    // Reload after the script has answered, so no command waits on a page that goes away.
+    await session.execute(`localStorage.setItem('hasCompletedWelcome', 'true'); window.__reloading = true;
+      setTimeout(() => location.reload(), 0); return true;`);
+    await session.waitFor('return !window.__reloading && document.readyState === "complete" && !!document.querySelector("nav")');
   }
   const stop = async () => {
-    await session.delete();
+    // A session that does not end in time is left to the driver's own end.
+    await Promise.race([session.delete(), sleep(5000)]);
     const ended = new Promise((r) => driver.once('exit', r));
     driver.kill('SIGTERM');
     await Promise.race([ended, sleep(5000)]);

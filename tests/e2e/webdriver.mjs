@@ -63,6 +63,8 @@ export class WebDriverSession {
 
 async function request(base, method, path, body) {
   const response = await fetch(base + path, {
+    // No command takes this long: a hang becomes a failure that names the command.
+    signal: AbortSignal.timeout(90000),
     method,
     headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),

@@ -5,6 +5,7 @@ import { inDesktopShell } from '../core/backend-service';
 /** Where the shell serves the detector's latest preview frame. */
 export const PREVIEW_URL = 'morvo://localhost/__preview/frame';
 const FRAME_INTERVAL_MS = 66; // about 15 frames a second at most
+const WAITING_INTERVAL_MS = 250; // while no new frame comes
 
 /**
  * The camera as the detector sees it. The detector is the camera's only
@@ -86,12 +87,13 @@ export class CameraPreview implements OnDestroy {
     const session = ++this.session;
     const next = async (): Promise<void> => {
       if (session !== this.session) return;
+      let gotFrame = false;
       try {
-        await this.fetchFrame(session);
+        gotFrame = await this.fetchFrame(session);
       } catch (error) {
         console.error('[CameraPreview] Error fetching a preview frame:', error);
       }
-      if (session === this.session) setTimeout(() => void next(), FRAME_INTERVAL_MS);
+      if (session === this.session) setTimeout(() => void next(), gotFrame ? FRAME_INTERVAL_MS : WAITING_INTERVAL_MS);
     };
     if (inDesktopShell()) void next();
   }
@@ -102,15 +104,16 @@ export class CameraPreview implements OnDestroy {
     this.show(null);
   }
 
-  private async fetchFrame(session: number): Promise<void> {
+  /** Shows the next frame if there is one; says whether there was. */
+  private async fetchFrame(session: number): Promise<boolean> {
     const response = await fetch(`${PREVIEW_URL}?after=${this.lastFrame}`, { cache: 'no-store' });
-    if (session !== this.session) return;
-    if (response.status !== 200) return;
+    if (session !== this.session || response.status !== 200) return false;
     const number = Number(response.headers.get('X-Preview-Frame') ?? 0);
     const blob = await response.blob();
-    if (session !== this.session) return;
+    if (session !== this.session) return false;
     this.lastFrame = number;
     this.show(URL.createObjectURL(blob));
+    return true;
   }
 
   private show(url: string | null): void {
