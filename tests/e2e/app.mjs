@@ -113,7 +113,13 @@ export async function launch(home, { binary = appBinary, args = [], cwd = repo, 
     await Promise.race([ended, sleep(5000)]);
     // An app that did not end would hold the test's output open: end it.
     await waitUntil(() => appProcesses(binary, home).length === 0, 5000, 'the app to end').catch(() => {
-      for (const pid of appProcesses(binary, home)) process.kill(Number(pid), 'SIGKILL');
+      for (const pid of appProcesses(binary, home)) {
+        try {
+          process.kill(Number(pid), 'SIGKILL');
+        } catch {
+          // it ended meanwhile
+        }
+      }
     });
   };
   return { session, driver, stop };
@@ -157,6 +163,8 @@ export async function startNotificationServer(home) {
   await new Promise((res, rej) => {
     server.stdout.once('data', res);
     server.once('exit', () => rej(new Error('notification server ended')));
+    // A server left over from another test would hold the name: fail, do not hang.
+    setTimeout(() => rej(new Error('notification server did not start')), 10000).unref();
   });
   return {
     shown: () => (existsSync(record) ? readFileSync(record, 'utf8').split('\n').filter(Boolean) : []),

@@ -25,9 +25,12 @@ async function start({ detector = 'monitoring', storage = {}, env = {} } = {}) {
   const binary = installApp(home, detector);
   const app = await launch(home, { binary, args: ['--mock-camera'] });
   cleanup.push(async () => {
-    await app.stop();
-    notifications.stop();
-    home.remove();
+    try {
+      await app.stop();
+    } finally {
+      notifications.stop();
+      home.remove();
+    }
   });
   const s = app.session;
   if (Object.keys(storage).length) {
