@@ -95,15 +95,14 @@ export async function launch(home, { binary = appBinary, args = [], cwd = repo, 
       await sleep(50);
     }
   }
-  const session = await WebDriverSession.create(base, {
-    'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
-  });
-  await session.waitFor('return document.readyState === "complete" && !!window.__MORVO_IPC__');
-  if (!welcome && (await session.execute(`return localStorage.getItem('hasCompletedWelcome')`)) !== 'true') {
-    // Reload after the script has answered, so no command waits on a page that goes away.
-    await session.execute(`localStorage.setItem('hasCompletedWelcome', 'true'); window.__reloading = true;
-      setTimeout(() => location.reload(), 0); return true;`);
-    await session.waitFor('return !window.__reloading && document.readyState === "complete" && !!document.querySelector("nav")');
+  let session;
+  try {
+    session = await WebDriverSession.create(base, {
+      'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+    });
+  } catch (error) {
+    driver.kill('SIGKILL');
+    throw error;
   }
   const stop = async () => {
     // A session that does not end in time is left to the driver's own end.
@@ -122,6 +121,20 @@ export async function launch(home, { binary = appBinary, args = [], cwd = repo, 
       }
     });
   };
+  try {
+    await session.waitFor('return document.readyState === "complete" && !!window.__MORVO_IPC__');
+    if (!welcome && (await session.execute(`return localStorage.getItem('hasCompletedWelcome')`)) !== 'true') {
+      // Reload after the script has answered, so no command waits on a page that goes away.
+      await session.execute(`localStorage.setItem('hasCompletedWelcome', 'true'); window.__reloading = true;
+        setTimeout(() => location.reload(), 0); return true;`);
+      await session.waitFor(
+        'return !window.__reloading && document.readyState === "complete" && !!document.querySelector("nav")',
+      );
+    }
+  } catch (error) {
+    await stop();
+    throw error;
+  }
   return { session, driver, stop };
 }
 

@@ -51,6 +51,8 @@ test('sound and volume are stored and reach the next detector start', async () =
 test('the alert preview starts and ends, or fails with its text, without an audio device', async () => {
   const { s } = await openSettings();
   await click(s, '.play');
+  // It starts (or fails at once), then ends; it never stays on "Playing alert...".
+  await s.waitFor(`return document.querySelector('.play').disabled || !!document.querySelector('.box.error')`, 5000);
   await waitUntil(
     async () => !(await s.execute(`return document.querySelector('.play').disabled`)),
     15000,

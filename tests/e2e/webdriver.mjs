@@ -40,12 +40,18 @@ export class WebDriverSession {
       [command, args ?? {}],
     );
   }
+  /** Polls script until it returns a true value; a page being replaced meanwhile is waited out. */
   async waitFor(script, timeoutMs = 10000) {
     const end = Date.now() + timeoutMs;
     for (;;) {
-      const value = await this.execute(script);
-      if (value) return value;
-      if (Date.now() > end) throw new Error(`timed out waiting for: ${script}`);
+      let failure = null;
+      try {
+        const value = await this.execute(script);
+        if (value) return value;
+      } catch (error) {
+        failure = error;
+      }
+      if (Date.now() > end) throw failure ?? new Error(`timed out waiting for: ${script}`);
       await new Promise((r) => setTimeout(r, 100));
     }
   }
