@@ -63,6 +63,14 @@ test('the alert preview starts and ends, or fails with its text, without an audi
   assert.ok(error === null || error.startsWith('Failed to play alert.'), String(error));
 });
 
+test('without a notification server the switch stays off and the page says permission is denied', async () => {
+  const { s } = await openSettings();
+  await s.waitFor(`return !!document.querySelector('[data-testid="permission-denied"]')`, 5000);
+  await s.execute(`document.querySelectorAll('app-switch .switch')[0].click(); return true;`);
+  await s.waitFor(`return document.querySelectorAll('app-switch .switch')[0].getAttribute('aria-checked') === 'false'`);
+  assert.equal(await textOf(s, '[data-testid="permission-denied"] .box-title'), 'Permission Denied');
+});
+
 test('theme tiles switch the window at once', async () => {
   const { s } = await openSettings();
   const dark = () => s.execute(`return document.documentElement.classList.contains('dark')`);

@@ -164,6 +164,17 @@ export class NotificationService implements OnDestroy {
     }
   }
 
+  /**
+   * Takes the desktop's current answer (granted, or denied where no
+   * notification server runs) for pages that show it, such as the settings.
+   */
+  refreshPermission(): NotificationPermissionState {
+    if ('Notification' in window && Notification.permission !== 'default') {
+      this.permission = Notification.permission as NotificationPermissionState;
+    }
+    return this.permission;
+  }
+
   private setupClickHandling(): void {
     window.addEventListener('focus', this.onWindowFocus);
   }

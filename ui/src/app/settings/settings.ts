@@ -157,7 +157,7 @@ export class Settings implements OnInit, OnDestroy {
 
   private refreshNotificationState(): void {
     this.notificationsOn.set(this.notifications.isEnabled());
-    this.permission.set(this.notifications.getPermissionStatus());
+    this.permission.set(this.notifications.refreshPermission());
   }
 
   private discardPlayer(): void {
