@@ -18,6 +18,7 @@
 #include "host/single_instance.h"
 #include "shell/app_paths.h"
 #include "shell/app_shell.h"
+#include "shell/desktop_appearance.h"
 #include "shell/desktop_notifications.h"
 #include "shell/glib_log_bridge.h"
 #include "shell/link_opener.h"
@@ -99,6 +100,7 @@ int run(int argc, char** argv) {
     static const CommandTable table = build_command_table({detector, main_window, autostart, notifications, opener});
     static Dispatcher dispatcher(table);
 
+    follow_desktop_color_scheme();
     shell.open(dispatcher);
     // The setup hook: the main window exists.
     migrate_macos_autostart(autostart);

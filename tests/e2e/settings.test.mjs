@@ -3,9 +3,10 @@
 // launch-at-login switch that cannot be changed.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { click, installApp, launch, makeHome, textOf, waitUntil } from './app.mjs';
+import { buildDir, click, installApp, launch, makeHome, textOf, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -92,4 +93,27 @@ test('launch at login that cannot be changed keeps the switch and says so', asyn
   await s.execute(`[...document.querySelectorAll('app-switch .switch')].at(-1).click(); return true;`);
   await s.waitFor(`return document.querySelector('.toast-error')?.textContent.trim() === 'Failed to update autostart setting'`);
   assert.equal(await launchSwitch(), 'false');
+});
+
+test('"System" follows the desktop\'s light/dark preference from the settings portal, while running', async () => {
+  const home = makeHome();
+  const portal = spawn(join(buildDir, 'tests', 'fake_settings_portal'), ['1'], { env: home.env, stdio: ['ignore', 'pipe', 'inherit'] });
+  cleanup.push(async () => {
+    portal.kill('SIGTERM');
+    home.remove();
+  });
+  await new Promise((resolve) => portal.stdout.once('data', resolve));
+  const app = await launch(home);
+  cleanup.push(() => app.stop());
+  const s = app.session;
+  const dark = () => s.execute(`return document.documentElement.classList.contains('dark')`);
+  await s.execute(`localStorage.setItem('theme-preference', 'system'); return true;`);
+  await click(s, 'nav a.nav-item[href="/settings"]');
+  await s.waitFor(`return !!document.querySelector('.theme:nth-child(3)')`);
+  await click(s, '.theme:nth-child(3)');
+  await waitUntil(dark, 5000, 'dark from the portal');
+  portal.kill('SIGUSR1'); // the desktop switches to light
+  await waitUntil(async () => !(await dark()), 5000, 'light after the change');
+  portal.kill('SIGUSR1');
+  await waitUntil(dark, 5000, 'dark again');
 });
