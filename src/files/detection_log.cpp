@@ -45,12 +45,14 @@ Result<std::string> read_log_file() {
     log::debug("Reading Python detection log file");
     auto path = get_detection_log_file_path();
     if (!path) return Error{path.error()};
-    auto text = read_utf8_file(*path);
-    if (!text) {
-        log::error("Failed to read Python detection log file: " + text.error());
-        return Error{"Failed to read log file: " + text.error()};
+    auto bytes = read_file_bytes(*path);
+    if (!bytes) {
+        log::error("Failed to read Python detection log file: " + bytes.error());
+        return Error{"Failed to read log file: " + bytes.error()};
     }
-    return text;
+    // One bad byte must not hide the whole history: it reads as U+FFFD, and
+    // only the line it stands in is then malformed. The file stays as it is.
+    return utf8_lossy(*bytes);
 }
 
 Result<std::string> clear_log_file() {

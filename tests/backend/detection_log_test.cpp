@@ -60,13 +60,16 @@ TEST_F(DetectionLog, ClearWithoutAnyFileCreatesThenClears) {
     EXPECT_TRUE(std::regex_match(read_text(log_file()), kCleared));
 }
 
-TEST_F(DetectionLog, NonUtf8ContentFailsTheRead) {
-    write_text(log_file(), "2025-03-14 09:26:53 \xFF\xFE\n");
+TEST_F(DetectionLog, InvalidBytesReadAsReplacementCharactersAndTheFileStays) {
+    const std::string bytes = "2025-03-14 09:26:53 a\n2025-03-14 09:30:00 \xFF\xFE\n2025-03-14 10:00:00 b\n";
+    write_text(log_file(), bytes);
     const auto r = read_log_file();
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Failed to read log file: stream did not contain valid UTF-8");
-    EXPECT_NE(log_text().find("[ERROR] Failed to read Python detection log file: stream did not contain valid UTF-8"),
-              std::string::npos);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, "2025-03-14 09:26:53 a\n2025-03-14 09:30:00 \xEF\xBF\xBD\xEF\xBF\xBD\n2025-03-14 10:00:00 b\n");
+    EXPECT_EQ(read_text(log_file()), bytes);
+    // A valid file is answered byte for byte.
+    write_text(log_file(), "2025-03-14 09:26:53 caf\xC3\xA9\r\n");
+    EXPECT_EQ(read_log_file().value(), "2025-03-14 09:26:53 caf\xC3\xA9\r\n");
 }
 
 TEST_F(DetectionLog, ACombinedLogThatCannotBeCopiedIsWarnedAndTheReadFails) {

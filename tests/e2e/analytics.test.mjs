@@ -101,7 +101,7 @@ test('the dashboard batches its table, follows the log and switches its ticks to
   await waitUntil(async () => (await ticks()).length > 0 && (await ticks()).every((t) => /^\d\d:\d\d$/.test(t)), 5000, 'hour ticks');
 });
 
-test('an unreadable log shows the empty states, not a spinner', async () => {
+test('a log of invalid bytes shows the empty states, not a spinner', async () => {
   const home = makeHome();
   mkdirSync(home.appData, { recursive: true });
   writeFileSync(join(home.appData, 'morvo_detections.log'), Buffer.from([0x32, 0x30, 0xff, 0xfe, 0x0a]));

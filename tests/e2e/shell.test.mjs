@@ -44,6 +44,9 @@ test('the page gets answers and exact error texts through the invoke channel', a
   assert.deepEqual(await app.session.invoke('start_detector', { alert: 'beep-warning.mp3', volume: 300 }), {
     error: 'invalid args `volume` for command `start_detector`: invalid value: integer `300`, expected u8',
   });
+  // A lone surrogate (text cut through an emoji) arrives as U+FFFD.
+  const cut = await app.session.invoke('greet', { name: 'x\ud800y\udc00' });
+  assert.equal(cut.value, 'Hello, x\ufffdy\ufffd! You\'ve been greeted from C++!');
   const path = await app.session.invoke('get_log_file_path_cmd');
   assert.equal(path.value, `${home.appData}/morvo_detections.log`);
 });

@@ -4,8 +4,12 @@
   const channel = window.webkit?.messageHandlers?.morvo;
   if (!channel || window.__MORVO_IPC__) return;
   const asText = (e) => (typeof e === 'string' ? e : (e && e.message) || String(e));
+  // A lone surrogate (a note cut through an emoji) is not valid text for the
+  // backend: it travels as U+FFFD.
+  const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+  const wellFormed = (key, value) => (typeof value === 'string' ? value.replace(loneSurrogate, '\ufffd') : value);
   const invoke = (command, args) =>
-    channel.postMessage(JSON.stringify({ command: String(command), args: args ?? {} })).then(
+    channel.postMessage(JSON.stringify({ command: String(command), args: args ?? {} }, wellFormed)).then(
       (reply) => {
         if ('error' in reply) throw reply.error;
         return reply.value;
