@@ -35,7 +35,6 @@ void PreviewFrames::end_run(uint64_t run) {
     std::lock_guard guard(lock_);
     if (run != run_) return;
     jpeg_.reset();
-    ++number_;
 }
 
 std::optional<PreviewFrames::Frame> PreviewFrames::newer_than(uint64_t after) const {

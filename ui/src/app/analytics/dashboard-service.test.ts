@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeIpc } from '../testing/fake-ipc';
 import { DashboardService } from './dashboard-service';
 import { lineAt } from '../testing/log-lines';
-import { formatDate } from './detection-log';
+import { formatDate } from '../core/local-dates';
 
 describe('DashboardService', () => {
   let ipc: FakeIpc;

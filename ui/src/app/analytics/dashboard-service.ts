@@ -1,16 +1,7 @@
 import { Injectable, inject } from '@angular/core';
 import { BackendService } from '../core/backend-service';
-import {
-  ChartSeries,
-  DetectionLogReader,
-  LogEntry,
-  ParsedLog,
-  Period,
-  addCalendarDays,
-  formatDate,
-  formatDateTimeToHour,
-  startOfDay,
-} from './detection-log';
+import { addCalendarDays, formatDate, startOfDay } from '../core/local-dates';
+import { ChartSeries, DetectionLogReader, LogEntry, ParsedLog, Period, formatDateTimeToHour } from './detection-log';
 
 const WINDOW_DAYS: Record<Exclude<Period, 'daily'>, number> = { '7days': 7, '30days': 30 };
 

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
-  DetectionLogReader, formatDate, formatDateTimeToHour, logSignature, parseDetectionLog, parseLogLine,
+  DetectionLogReader, formatDateTimeToHour, logSignature, parseDetectionLog, parseLogLine,
 } from './detection-log';
+import { formatDate } from '../core/local-dates';
 
 afterEach(() => vi.restoreAllMocks());
 

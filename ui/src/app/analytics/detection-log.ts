@@ -1,3 +1,5 @@
+import { formatDate, zeroPad } from '../core/local-dates';
+
 /** One parsed detection line. */
 export interface LogEntry {
   timestamp: Date;
@@ -143,28 +145,9 @@ export class DetectionLogReader {
   }
 }
 
-const pad = (n: number, width = 2): string => String(n).padStart(width, '0');
-
-/** YYYY-MM-DD of a local date. */
-export function formatDate(date: Date): string {
-  return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-
 /** YYYY-MM-DD HH:00 of a local moment. */
 export function formatDateTimeToHour(date: Date): string {
-  return `${formatDate(date)} ${pad(date.getHours())}:00`;
-}
-
-/** Local midnight of the day `days` calendar days from the date's day. */
-export function startOfDay(date: Date, days = 0): Date {
-  return new Date(date.getFullYear(), date.getMonth(), date.getDate() + days);
-}
-
-/** The same local clock time `days` calendar days away. */
-export function addCalendarDays(date: Date, days: number): Date {
-  const moved = new Date(date);
-  moved.setDate(moved.getDate() + days);
-  return moved;
+  return `${formatDate(date)} ${zeroPad(date.getHours())}:00`;
 }
 
 /** Reads a label of formatDate or formatDateTimeToHour back as a local moment. */

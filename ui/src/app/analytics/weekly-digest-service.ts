@@ -1,5 +1,6 @@
 import { Injectable } from '@angular/core';
-import { LogEntry, startOfDay } from './detection-log';
+import { startOfDay } from '../core/local-dates';
+import { LogEntry } from './detection-log';
 
 export interface DayBreakdown {
   dayName: string;

@@ -1,40 +1,27 @@
 import { Component, computed, signal, output } from '@angular/core';
-import { FormsModule } from '@angular/forms';
 import { Check, LucideAngularModule } from 'lucide-angular';
 import confetti from 'canvas-confetti';
 import { EntryInput } from './journal-service';
 import { MoodPicker } from './mood-picker';
 import { MoodType, feelingsFor } from './moods';
+import { NoteField } from './note-field';
 import { showSavedBanner } from './saved-banner';
 import { TagSelector } from './tag-selector';
 
-export const NOTE_LIMIT = 500;
 const BANNER_SHOW_MS = 2500;
 const BANNER_LEAVE_MS = 200;
 
 /** Writes a new reflection; its host saves it and reports back. */
 @Component({
   selector: 'app-journal-entry-form',
-  imports: [FormsModule, LucideAngularModule, MoodPicker, TagSelector],
+  imports: [LucideAngularModule, MoodPicker, NoteField, TagSelector],
   template: `
-    <form class="entry-form" (ngSubmit)="submit()">
+    <form class="entry-form" (submit)="$event.preventDefault(); submit()">
       <app-mood-picker [selectedMood]="mood()" (moodSelected)="chooseMood($event)" />
       @if (mood()) {
         <app-tag-selector [availableTags]="availableTags()" [selectedTags]="tags()" (tagsChanged)="tags.set($event)" />
       }
-      <div class="note">
-        <label for="entry-note">Add a quick note... <span class="optional">(optional)</span></label>
-        <textarea
-          id="entry-note"
-          name="note"
-          rows="3"
-          placeholder="What's on your mind?"
-          [maxlength]="limit"
-          [ngModel]="note()"
-          (ngModelChange)="note.set($event)"
-        ></textarea>
-        <p class="counter">{{ note().length }}/{{ limit }} characters</p>
-      </div>
+      <app-note-field fieldId="entry-note" label="Add a quick note..." [(value)]="note" />
       <button type="submit" class="save" [disabled]="!canSave()">
         @if (isSaving()) {
           <span class="ring spin" aria-hidden="true"></span> Saving...
@@ -49,37 +36,6 @@ const BANNER_LEAVE_MS = 200;
       display: flex;
       flex-direction: column;
       gap: 1.25rem;
-    }
-    label {
-      display: block;
-      margin-bottom: 0.5rem;
-      font-weight: 600;
-      font-size: 0.9375rem;
-    }
-    .optional {
-      color: var(--muted-foreground);
-      font-weight: 400;
-    }
-    textarea {
-      width: 100%;
-      resize: none;
-      padding: 0.625rem 0.75rem;
-      border: 1px solid var(--input);
-      border-radius: 0.5rem;
-      background: var(--background);
-      color: var(--foreground);
-      font: inherit;
-      font-size: 0.875rem;
-    }
-    textarea:focus {
-      outline: 2px solid var(--ring);
-      outline-offset: 1px;
-    }
-    .counter {
-      margin: 0.25rem 0 0;
-      text-align: right;
-      font-size: 0.75rem;
-      color: var(--muted-foreground);
     }
     .save {
       display: flex;
@@ -99,19 +55,11 @@ const BANNER_LEAVE_MS = 200;
       opacity: 0.5;
       cursor: not-allowed;
     }
-    .ring {
-      width: 1rem;
-      height: 1rem;
-      border-radius: 50%;
-      border: 2px solid currentColor;
-      border-top-color: transparent;
-    }
   `,
 })
 export class JournalEntryForm {
   readonly submitted = output<EntryInput>();
   protected readonly Check = Check;
-  protected readonly limit = NOTE_LIMIT;
 
   protected readonly mood = signal<MoodType | null>(null);
   protected readonly tags = signal<string[]>([]);

@@ -1,6 +1,7 @@
 import { Injectable, inject } from '@angular/core';
 import { BackendService, inDesktopShell } from '../core/backend-service';
-import { JournalEntry } from './journal-service';
+import { formatDate, zeroPad } from '../core/local-dates';
+import { JournalEntry, TimeOfDaySlot, timeOfDaySlot } from './journal-service';
 import { dateTime, shortDate, timeOfDay } from './journal-dates';
 import { getMoodEmoji, getMoodLabel } from './moods';
 
@@ -38,20 +39,21 @@ export function escapeHtml(text: string): string {
     .replaceAll("'", '&#39;');
 }
 
-/** The time-of-day label of a moment, as the export writes it. */
+const EXPORT_SLOT_LABELS: Record<TimeOfDaySlot, string> = {
+  morning: 'Morning (5AM - 12PM)',
+  afternoon: 'Afternoon (12PM - 5PM)',
+  evening: 'Evening (5PM - 10PM)',
+  night: 'Night (10PM - 5AM)',
+};
+
+/** The time-of-day label of a moment, as the export writes it (the insights' slots, spaced). */
 export function exportTimeOfDayLabel(date: Date): string {
-  const hour = date.getHours();
-  if (hour >= 5 && hour <= 11) return 'Morning (5AM - 12PM)';
-  if (hour >= 12 && hour <= 16) return 'Afternoon (12PM - 5PM)';
-  if (hour >= 17 && hour <= 21) return 'Evening (5PM - 10PM)';
-  return 'Night (10PM - 5AM)';
+  return EXPORT_SLOT_LABELS[timeOfDaySlot(date.getHours())];
 }
 
 /** morvo-reflections-YYYY-MM-DD_HH-MM.html for a local moment. */
 export function exportFileName(now: Date): string {
-  const pad = (n: number, width = 2) => String(n).padStart(width, '0');
-  const day = `${pad(now.getFullYear(), 4)}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-  return `morvo-reflections-${day}_${pad(now.getHours())}-${pad(now.getMinutes())}.html`;
+  return `morvo-reflections-${formatDate(now)}_${zeroPad(now.getHours())}-${zeroPad(now.getMinutes())}.html`;
 }
 
 function entryArticle(entry: JournalEntry): string {

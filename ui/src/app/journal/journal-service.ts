@@ -1,4 +1,5 @@
 import { Injectable } from '@angular/core';
+import { addCalendarDays, startOfDay } from '../core/local-dates';
 import { MOODS, MoodType, moodValue, normalizeMood } from './moods';
 
 /** One reflection. Fields the program does not know are kept as they were stored. */
@@ -56,8 +57,8 @@ export const UNREADABLE_JOURNAL_KEY_PREFIX = 'morvo_journal_entries_unreadable_'
 
 const DATE_FIELDS = ['date', 'createdAt', 'updatedAt'] as const;
 
-type Slot = 'morning' | 'afternoon' | 'evening' | 'night';
-const SLOTS: { slot: Slot; label: string }[] = [
+export type TimeOfDaySlot = 'morning' | 'afternoon' | 'evening' | 'night';
+const SLOTS: { slot: TimeOfDaySlot; label: string }[] = [
   { slot: 'morning', label: 'Morning (5AM-12PM)' },
   { slot: 'afternoon', label: 'Afternoon (12PM-5PM)' },
   { slot: 'evening', label: 'Evening (5PM-10PM)' },
@@ -65,7 +66,7 @@ const SLOTS: { slot: Slot; label: string }[] = [
 ];
 
 /** The time-of-day slot of a local hour. */
-export function timeOfDaySlot(hour: number): Slot {
+export function timeOfDaySlot(hour: number): TimeOfDaySlot {
   if (hour >= 5 && hour <= 11) return 'morning';
   if (hour >= 12 && hour <= 16) return 'afternoon';
   if (hour >= 17 && hour <= 21) return 'evening';
@@ -119,8 +120,8 @@ export class JournalService {
   async getTodayEntry(): Promise<JournalEntry | null> {
     this.ensureLoaded();
     const now = new Date();
-    const start = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
-    const end = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1).getTime();
+    const start = startOfDay(now).getTime();
+    const end = startOfDay(now, 1).getTime();
     const entry = this.entries.find((e) => timeOf(e.date) >= start && timeOf(e.date) < end);
     return entry ? { ...entry } : null;
   }
@@ -148,8 +149,7 @@ export class JournalService {
 
   async getInsights(days = 30): Promise<JournalInsights> {
     this.ensureLoaded();
-    const cutoff = new Date();
-    cutoff.setDate(cutoff.getDate() - days);
+    const cutoff = addCalendarDays(new Date(), -days);
     const window = this.entries.filter((e) => timeOf(e.date) >= cutoff.getTime());
     const total = window.length;
     if (total === 0) {
@@ -163,7 +163,7 @@ export class JournalService {
 
     const moodCounts = new Map<string, number>();
     const tags = new Map<string, { count: number; moodTotal: number }>();
-    const slots = new Map<Slot, { count: number; moodTotal: number }>(SLOTS.map(({ slot }) => [slot, { count: 0, moodTotal: 0 }]));
+    const slots = new Map<TimeOfDaySlot, { count: number; moodTotal: number }>(SLOTS.map(({ slot }) => [slot, { count: 0, moodTotal: 0 }]));
     for (const entry of window) {
       const value = moodValue(entry.mood);
       moodCounts.set(entry.mood, (moodCounts.get(entry.mood) ?? 0) + 1);
@@ -193,7 +193,7 @@ export class JournalService {
         averageMoodScore: oneDecimal(f.moodTotal / f.count),
       }))
       .sort((a, b) => b.count - a.count);
-    const average = (slot: Slot) => {
+    const average = (slot: TimeOfDaySlot) => {
       const s = slots.get(slot)!;
       return s.count ? oneDecimal(s.moodTotal / s.count) : 0;
     };

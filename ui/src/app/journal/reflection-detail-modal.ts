@@ -1,11 +1,10 @@
 import { Component, OnInit, computed, inject, input, output, signal } from '@angular/core';
-import { FormsModule } from '@angular/forms';
 import { LucideAngularModule, Pencil, X } from 'lucide-angular';
 import { JournalEntry, JournalService } from './journal-service';
-import { NOTE_LIMIT } from './journal-entry-form';
 import { longDate, timeOfDay } from './journal-dates';
 import { MoodPicker } from './mood-picker';
 import { MoodType, feelingsFor, getMoodEmoji, getMoodLabel } from './moods';
+import { NoteField } from './note-field';
 import { showSavedBanner } from './saved-banner';
 import { TagSelector } from './tag-selector';
 
@@ -14,7 +13,7 @@ const BANNER = { from: 'top', showMs: 2000, leaveMs: 0 } as const;
 /** One reflection in a modal dialog: read it, edit it, delete it. */
 @Component({
   selector: 'app-reflection-detail-modal',
-  imports: [FormsModule, LucideAngularModule, MoodPicker, TagSelector],
+  imports: [LucideAngularModule, MoodPicker, NoteField, TagSelector],
   templateUrl: './reflection-detail-modal.html',
   styleUrl: './reflection-detail-modal.css',
 })
@@ -27,7 +26,6 @@ export class ReflectionDetailModal implements OnInit {
   readonly entryDeleted = output<string>();
 
   protected readonly icons = { Pencil, X };
-  protected readonly limit = NOTE_LIMIT;
   /** The entry as shown: the input, then what the last save stored. */
   protected readonly shown = signal<JournalEntry | null>(null);
   protected readonly isEditMode = signal(false);

@@ -1,5 +1,5 @@
 import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
-import { Bell, BellOff, Loader2, LucideAngularModule, Monitor, Moon, Play, Sun } from 'lucide-angular';
+import { Bell, BellOff, LucideAngularModule, Monitor, Moon, Play, RefreshCw, Sun } from 'lucide-angular';
 import { DashboardService } from '../analytics/dashboard-service';
 import { AutostartService } from '../core/autostart-service';
 import { NotificationService } from '../core/notification-service';
@@ -34,7 +34,7 @@ export class Settings implements OnInit, OnDestroy {
   private readonly theme = inject(ThemeService);
   private readonly toasts = inject(ToastService);
 
-  protected readonly icons = { Bell, BellOff, Loader2, Monitor, Moon, Play, Sun };
+  protected readonly icons = { Bell, BellOff, Monitor, Moon, Play, RefreshCw, Sun };
   protected readonly sounds = ALERT_SOUNDS.map(({ value, label }) => ({ value, label }));
   protected readonly themes: { value: ThemePreference; name: string; line: string; icon: typeof Sun }[] = [
     { value: 'light', name: 'Light', line: 'Bright theme', icon: Sun },

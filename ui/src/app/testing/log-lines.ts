@@ -1,8 +1,7 @@
-import { formatDate } from '../analytics/detection-log';
-
-const pad = (n: number) => String(n).padStart(2, '0');
+import { formatDate, zeroPad } from '../core/local-dates';
 
 /** A detection line, as the detector writes it, at a local moment. */
 export function lineAt(date: Date, text = 'Nail biting detected'): string {
-  return `${formatDate(date)} ${pad(date.getHours())}:${pad(date.getMinutes())}:${pad(date.getSeconds())} ${text}`;
+  const time = [date.getHours(), date.getMinutes(), date.getSeconds()].map((n) => zeroPad(n)).join(':');
+  return `${formatDate(date)} ${time} ${text}`;
 }
