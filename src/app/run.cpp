@@ -93,7 +93,7 @@ int run(int argc, char** argv) {
     });
     // Plug-ins after single instance (claimed before GTK starts): autostart,
     // opener, notification.
-    static XdgAutostart autostart(self_executable().value_or("morvo"));
+    static XdgAutostart autostart(launch_command(self_executable().value_or("morvo")));
     static LinkOpener opener;
     static DesktopNotifications notifications("Morvo", notification_icon_file(),
                                               [](uint32_t id) { shell.report_notification_click(id); });

@@ -26,6 +26,13 @@ std::optional<fs::path> self_executable() {
     return p;
 }
 
+fs::path launch_command(const fs::path& executable) {
+    const fs::path command = executable.parent_path().parent_path().parent_path() / "bin" / executable.filename();
+    std::error_code ec;
+    if (executable.parent_path().filename() == "morvo" && fs::equivalent(command, executable, ec)) return command;
+    return executable;
+}
+
 std::optional<fs::path> resource_dir() {
     const auto exe = self_executable();
     if (!exe) return std::nullopt;

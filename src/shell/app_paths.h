@@ -10,6 +10,11 @@ inline constexpr const char* kBundleId = "com.app.morvo";
 // The running executable, canonical.
 std::optional<std::filesystem::path> self_executable();
 
+// The command that starts this app: in an installed tree <prefix>/bin/morvo
+// when it leads to the executable <prefix>/lib/morvo/morvo, else the
+// executable itself.
+std::filesystem::path launch_command(const std::filesystem::path& executable);
+
 // The app's resources: "resources" beside the executable, in the build tree
 // as in an installed tree.
 std::optional<std::filesystem::path> resource_dir();

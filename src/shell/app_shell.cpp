@@ -57,9 +57,27 @@ WebKitSettings* make_settings(const ShellOptions& options) {
     return settings;
 }
 
+// The window's icon is the UI's logo, so it shows from the build tree too.
+void set_window_icon(GtkWindow* window) {
+    const auto logo = find_ui_file("/assets/logo.png");
+    if (!logo) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const bool loaded =
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(logo->bytes.data()), logo->bytes.size(),
+                                nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr);
+    if (loaded) gtk_window_set_icon(window, gdk_pixbuf_loader_get_pixbuf(loader));
+    else gdk_pixbuf_loader_close(loader, nullptr);
+    g_object_unref(loader);
+}
+
 }  // namespace
 
 bool start_gtk(std::string* failure) {
+    // The application id names the window (WM_CLASS on X11, app id on
+    // Wayland), so the desktop matches it to com.app.morvo.desktop.
+    g_set_prgname(kBundleId);
+    g_set_application_name("Morvo");
     if (!gtk_init_check(nullptr, nullptr)) {
         if (failure) *failure = "cannot open display";
         return false;
@@ -70,6 +88,8 @@ bool start_gtk(std::string* failure) {
                        G_TYPE_UNIX_CONNECTION, G_TYPE_TCP_CONNECTION, G_TYPE_DBUS_CONNECTION, G_TYPE_DBUS_MESSAGE,
                        G_TYPE_DBUS_AUTH_OBSERVER, G_TYPE_UNIX_CREDENTIALS_MESSAGE, G_TYPE_CREDENTIALS})
         g_type_ensure(type);
+    // After GTK's start, which sets a class of its own.
+    gdk_set_program_class(kBundleId);
     return true;
 }
 
@@ -112,6 +132,7 @@ void AppShell::open(Dispatcher& dispatcher) {
     gtk_window_set_title(GTK_WINDOW(window_), "Morvo");
     gtk_window_set_default_size(GTK_WINDOW(window_), 1600, 1000);
     gtk_window_set_role(GTK_WINDOW(window_), "main");
+    set_window_icon(GTK_WINDOW(window_));
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);

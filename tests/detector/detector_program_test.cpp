@@ -106,7 +106,7 @@ TEST_F(DetectorProgram, AnAlertWithAPathIsRefused) {
                             "' MORVO_DETECTOR_SOURCE='videotestsrc num-buffers=5 ! videoconvert ! appsink' timeout 5 '" +
                             kDetector.native() + "' --alert ../secret.mp3 --volume 50 2>'" + stderr_file.native() +
                             "' >/dev/null";
-    (void)std::system(cmd.c_str());
+    ASSERT_NE(std::system(cmd.c_str()), -1);
     EXPECT_NE(read_all(stderr_file).find("alert refused: ../secret.mp3 is not a plain file name"), std::string::npos);
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/app_paths.h"
 #include "shell/embedded_ui.h"
 #include "shell/invoke_bridge.h"
 #include "shell/link_opener.h"
@@ -24,6 +30,26 @@ TEST(EmbeddedUi, ContentTypes) {
     EXPECT_EQ(content_type_for("/assets/soft-bell.mp3"), "audio/mpeg");
     EXPECT_EQ(content_type_for("/assets/logo.png"), "image/png");
     EXPECT_EQ(content_type_for("/media/inter.woff2"), "font/woff2");
+}
+
+TEST(AppPaths, LaunchAtLoginUsesTheInstalledCommand) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("morvo-launch-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path exe = root / "usr/lib/morvo/morvo";
+    fs::create_directories(exe.parent_path());
+    fs::create_directories(root / "usr/bin");
+    std::ofstream(exe) << "#!/bin/sh\n";
+    // A build tree, or an installed tree without the command: the executable.
+    EXPECT_EQ(launch_command(exe), exe);
+    // The command is a link to the executable.
+    fs::create_symlink("../lib/morvo/morvo", root / "usr/bin/morvo");
+    EXPECT_EQ(launch_command(exe), root / "usr/bin/morvo");
+    // A command of the same name that is another program is not ours.
+    fs::remove(root / "usr/bin/morvo");
+    std::ofstream(root / "usr/bin/morvo") << "other";
+    EXPECT_EQ(launch_command(exe), exe);
+    fs::remove_all(root);
 }
 
 TEST(Origins, OnlyTheAppOriginItself) {
