@@ -26,8 +26,9 @@ std::string detection_line(std::time_t when, const std::string& text) {
 
 bool append_detection_line(const std::filesystem::path& log, const std::string& line) {
     if (log.empty() || !make_directories(log.parent_path())) return false;
-    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    const auto opened = open_regular_file(log, O_WRONLY | O_APPEND | O_CREAT);
+    if (!opened) return false;
+    const int fd = *opened;
     const std::string data = line + "\n";
     // One write: the app may read the file at any moment.
     const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());

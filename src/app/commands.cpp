@@ -25,7 +25,7 @@ CommandHandler no_args(std::function<CommandResult()> body) {
 void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWindow& window) {
     table.add("start_detector", RunOn::CommandThread, [&detector](const json& raw) -> CommandResult {
         CommandArgs args("start_detector", raw);
-        auto alert = args.string("alert");
+        auto alert = args.string_without_nul("alert");
         if (!alert) return Error{alert.error()};
         auto volume = args.optional_u8("volume");
         if (!volume) return Error{volume.error()};
@@ -54,7 +54,7 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
 
     table.add("save_reflections_export", RunOn::CommandThread, [](const json& raw) -> CommandResult {
         CommandArgs args("save_reflections_export", raw);
-        auto filename = args.string("filename");
+        auto filename = args.string_without_nul("filename");
         if (!filename) return Error{filename.error()};
         auto contents = args.string("contents");
         if (!contents) return Error{contents.error()};
@@ -101,7 +101,7 @@ void add_plugin_commands(CommandTable& table, AutostartPlugin& autostart, Notifi
         return json(nullptr);
     });
     table.add("plugin:opener|open_url", RunOn::Background, [&opener](const json& args) -> CommandResult {
-        auto url = CommandArgs("plugin:opener|open_url", args).string("url");
+        auto url = CommandArgs("plugin:opener|open_url", args).string_without_nul("url");
         if (!url) return Error{url.error()};
         if (auto r = opener.open_url(*url); !r) return Error{r.error()};
         return json(nullptr);

@@ -1,5 +1,7 @@
 #include "common/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "common/text.h"
 #include "common/threads.h"
 
 namespace morvo::log {
@@ -15,7 +18,7 @@ namespace morvo::log {
 namespace {
 
 struct Logger {
-    int fd = -1;
+    FileSink file;
     bool colour = false;
     std::mutex file_lock;
     std::mutex console_lock;
@@ -53,6 +56,22 @@ void write_all(int fd, std::string_view data) {
         }
         data.remove_prefix(static_cast<size_t>(n));
     }
+}
+
+std::string file_line_now(Level level, std::string_view target, std::string_view message, const timespec& ts) {
+    return format_file_line(level, target, thread_number(), message, ts.tv_sec, static_cast<uint32_t>(ts.tv_nsec));
+}
+
+// Moves a full log aside and starts a fresh one; the caller holds file_lock.
+// When no fresh file can be made the old one goes on.
+void rotate(FileSink& file, const timespec& ts) {
+    const std::string previous = file.path + ".1";
+    if (::rename(file.path.c_str(), previous.c_str()) != 0) return;
+    const int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return;
+    ::close(file.fd);
+    file.fd = fd;
+    for (const auto& line : file.banner) write_all(fd, file_line_now(Level::Info, kTarget, line, ts));
 }
 
 }  // namespace
@@ -95,11 +114,18 @@ void write(Level level, std::string_view target, std::string_view message) {
     if (!logger) return;
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
+    // A record is always valid UTF-8 (paths and a detector's output may not be),
+    // so the log can be read back.
+    const std::string valid = is_valid_utf8(message) ? std::string() : utf8_lossy(message);
+    if (!valid.empty()) message = valid;
     {
-        const std::string line = format_file_line(level, target, thread_number(), message,
-                                                  ts.tv_sec, static_cast<uint32_t>(ts.tv_nsec));
+        const std::string line = file_line_now(level, target, message, ts);
         std::lock_guard g(logger->file_lock);
-        write_all(logger->fd, line);
+        write_all(logger->file.fd, line);
+        struct stat st {};
+        if (logger->file.max_bytes && ::fstat(logger->file.fd, &st) == 0 &&
+            static_cast<uint64_t>(st.st_size) > logger->file.max_bytes)
+            rotate(logger->file, ts);
     }
     if (level == Level::Debug) return;
     std::tm tm{};
@@ -118,15 +144,15 @@ void write(Level level, std::string_view target, std::string_view message) {
     write_all(level == Level::Error ? STDERR_FILENO : STDOUT_FILENO, line);
 }
 
-bool install(int fd, std::string* reason) {
+bool install(FileSink sink, std::string* reason) {
     std::lock_guard g(install_lock);
     if (current) {
         if (reason) *reason = "attempted to set a logger after the logging system was already initialized";
-        ::close(fd);
+        ::close(sink.fd);
         return false;
     }
     auto* logger = new Logger;  // lives for the rest of the process
-    logger->fd = fd;
+    logger->file = std::move(sink);
     const char* term = std::getenv("TERM");
     logger->colour = isatty(STDOUT_FILENO) && term && std::string_view(term) != "dumb" &&
                      !std::getenv("NO_COLOR");
@@ -141,7 +167,7 @@ bool installed() {
 
 void reset_for_tests() {
     std::lock_guard g(install_lock);
-    if (current) ::close(current->fd);
+    if (current) ::close(current->file.fd);
     delete current;
     current = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvo::log {
 
@@ -18,9 +19,18 @@ inline void warn(std::string_view m) { write(Level::Warn, kTarget, m); }
 inline void info(std::string_view m) { write(Level::Info, kTarget, m); }
 inline void debug(std::string_view m) { write(Level::Debug, kTarget, m); }
 
-// Installs both sinks; the file sink writes to fd, which the logger owns from
-// now on. Fails with a reason when a logger is already installed.
-bool install(int fd, std::string* reason);
+// Where the file sink writes. When max_bytes is set and the file grows past
+// it, the file becomes path + ".1" (replacing an older one) and a fresh file
+// at path starts with the banner lines, so the log never fills a disk.
+struct FileSink {
+    int fd;  // owned by the logger from install on
+    std::string path;
+    uint64_t max_bytes = 0;  // 0: no limit
+    std::vector<std::string> banner;
+};
+
+// Installs both sinks. Fails with a reason when a logger is already installed.
+bool install(FileSink sink, std::string* reason);
 bool installed();
 
 // The file layout of one record at the given UTC time.

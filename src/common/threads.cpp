@@ -1,6 +1,11 @@
 #include "common/threads.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -29,6 +34,40 @@ bool start_detached_thread(std::function<void()> body) {
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+struct WorkerPool::Queue {
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> jobs;
+};
+
+WorkerPool::WorkerPool(unsigned threads) : queue_(new Queue) {
+    Queue* queue = queue_;
+    unsigned started = 0;
+    for (unsigned i = 0; i < threads; ++i)
+        started += start_detached_thread([queue] {
+            for (;;) {
+                std::unique_lock g(queue->lock);
+                queue->ready.wait(g, [queue] { return !queue->jobs.empty(); });
+                auto job = std::move(queue->jobs.front());
+                queue->jobs.pop_front();
+                g.unlock();
+                job();
+            }
+        });
+    if (started == 0) {
+        std::fputs("unable to create worker threads\n", stderr);
+        std::abort();
+    }
+}
+
+void WorkerPool::post(std::function<void()> job) {
+    {
+        std::lock_guard g(queue_->lock);
+        queue_->jobs.push_back(std::move(job));
+    }
+    queue_->ready.notify_one();
 }
 
 }  // namespace morvo

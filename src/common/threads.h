@@ -13,4 +13,17 @@ unsigned long thread_number();
 // Starts a detached thread. Returns false when it cannot be created.
 bool start_detached_thread(std::function<void()> body);
 
+// A fixed number of detached threads running posted jobs in arrival order.
+// The threads and their queue live as long as the process.
+class WorkerPool {
+public:
+    // Aborts when not even one thread can be started.
+    explicit WorkerPool(unsigned threads);
+    void post(std::function<void()> job);
+
+private:
+    struct Queue;
+    Queue* queue_;
+};
+
 }  // namespace morvo

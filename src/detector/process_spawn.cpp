@@ -114,14 +114,47 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
     return SpawnedChild{pid, out[0], err[0]};
 }
 
-Result<std::optional<int>> try_wait(pid_t pid) {
-    int status = 0;
-    pid_t r;
-    do r = ::waitpid(pid, &status, WNOHANG);
+std::shared_ptr<ExitWatch> ExitWatch::start(pid_t pid) {
+    std::shared_ptr<ExitWatch> watch(new ExitWatch(pid));
+    if (!start_detached_thread([watch] { watch->wait_for_exit(); })) {
+        std::lock_guard g(watch->lock_);
+        watch->failure_ = "cannot follow the process: " + os_error_text(EAGAIN);
+    }
+    return watch;
+}
+
+void ExitWatch::wait_for_exit() {
+    // Wait without collecting, then collect under the lock: kill() never
+    // signals a pid that was already given back to the system.
+    siginfo_t info{};
+    int r;
+    do r = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
     while (r < 0 && errno == EINTR);
-    if (r < 0) return Error{os_error_text(errno)};
-    if (r == 0) return std::optional<int>{};
-    return std::optional<int>{status};
+    std::lock_guard g(lock_);
+    if (r < 0) {
+        failure_ = os_error_text(errno);
+        return;
+    }
+    int status = 0;
+    pid_t collected;
+    do collected = ::waitpid(pid_, &status, 0);
+    while (collected < 0 && errno == EINTR);
+    if (collected < 0) failure_ = os_error_text(errno);
+    else status_ = status;
+}
+
+Result<std::optional<int>> ExitWatch::status() const {
+    std::lock_guard g(lock_);
+    if (status_) return std::optional<int>{*status_};
+    if (failure_) return Error{*failure_};
+    return std::optional<int>{};
+}
+
+Status ExitWatch::kill() {
+    std::lock_guard g(lock_);
+    if (status_) return success();
+    if (::kill(pid_, SIGKILL) != 0) return Error{os_error_text(errno)};
+    return success();
 }
 
 std::string render_wait_status(int status) {
@@ -129,13 +162,6 @@ std::string render_wait_status(int status) {
     if (WIFEXITED(status)) text += " (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
     else if (WIFSIGNALED(status)) text += " (killed by signal " + std::to_string(WTERMSIG(status)) + ")";
     return text;
-}
-
-void reap_in_background(pid_t pid) {
-    start_detached_thread([pid] {
-        int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    });
 }
 
 }  // namespace morvo

@@ -1,9 +1,11 @@
 #pragma once
-// Starting a child with piped output that dies with the app, and querying or
-// killing it without blocking.
+// Starting a child with piped output that dies with the app, and following
+// and killing it without blocking.
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,14 +34,32 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
                                       const std::filesystem::path& cwd,
                                       const std::optional<InheritedFd>& inherited = std::nullopt);
 
-// waitpid(WNOHANG): the raw wait status once the child has ended, nullopt
-// while it runs; an error text when the query fails.
-Result<std::optional<int>> try_wait(pid_t pid);
+// Follows a spawned child from a thread of its own, which collects it the
+// moment it ends, so no zombie waits for the next status query.
+class ExitWatch {
+public:
+    // Starts following pid, a child of this process.
+    static std::shared_ptr<ExitWatch> start(pid_t pid);
+
+    // The raw wait status once the child has ended, nullopt while it runs; an
+    // error text when it could not be followed.
+    Result<std::optional<int>> status() const;
+
+    // SIGKILL unless the child was already collected (its pid may then
+    // belong to another process).
+    Status kill();
+
+private:
+    explicit ExitWatch(pid_t pid) : pid_(pid) {}
+    void wait_for_exit();
+
+    const pid_t pid_;
+    mutable std::mutex lock_;
+    std::optional<int> status_;
+    std::optional<std::string> failure_;
+};
 
 // A short rendering that carries the raw wait status word.
 std::string render_wait_status(int status);
-
-// Collects an ended or killed child in the background so no zombie remains.
-void reap_in_background(pid_t pid);
 
 }  // namespace morvo

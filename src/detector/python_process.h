@@ -2,6 +2,7 @@
 // The detector state shared by the commands and the output reader threads.
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,9 +42,11 @@ private:
 
 class StreamLatch;
 
+class ExitWatch;
+
 struct DetectorChild {
     pid_t pid = -1;
-    std::optional<int> status;  // raw wait status once collected
+    std::shared_ptr<ExitWatch> exit;  // collects it the moment it ends
     std::shared_ptr<StreamLatch> streams;
     uint64_t preview_run = 0;  // its run of the preview frames, 0 for none
 };
@@ -52,6 +55,8 @@ struct DetectorChild {
 struct PythonProcess {
     std::mutex child_lock;
     std::optional<DetectorChild> child;  // guarded by child_lock
+    // Wakes a start-up watch when the child is taken away (the app closing).
+    std::condition_variable child_taken;
     std::shared_ptr<DetectorLogBuffer> logs = std::make_shared<DetectorLogBuffer>();
     std::shared_ptr<Locked<bool>> ready = std::make_shared<Locked<bool>>();
     std::shared_ptr<Locked<std::optional<std::string>>> last_error =

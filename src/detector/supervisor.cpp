@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "common/text.h"
 #include "detector/output_reader.h"
@@ -42,35 +41,26 @@ DetectorSupervisor::DetectorSupervisor(PythonProcess& state, DetectorLocations w
     : state_(state), where_(std::move(where)), preview_(std::move(preview)) {}
 
 void DetectorSupervisor::forget_child() {
-    const DetectorChild& child = *state_.child;
-    if (!child.status) reap_in_background(child.pid);
     // No frame of a stopped detector stays on screen.
-    if (preview_ && child.preview_run) preview_->end_run(child.preview_run);
+    if (preview_ && state_.child->preview_run) preview_->end_run(state_.child->preview_run);
     state_.child.reset();
-}
-
-Status DetectorSupervisor::kill_child() {
-    DetectorChild& child = *state_.child;
-    if (child.status) return success();
-    if (::kill(child.pid, SIGKILL) != 0) return Error{os_error_text(errno)};
-    return success();
+    state_.child_taken.notify_all();
 }
 
 Result<std::string> DetectorSupervisor::start_detector(const std::string& alert, std::optional<uint8_t> volume) {
     log::info(kSeparator);
     log::info("Starting detector with alert: " + alert);
-    std::lock_guard child_guard(state_.child_lock);
+    std::unique_lock child_guard(state_.child_lock);
     state_.logs->clear();
     state_.last_error->set(std::nullopt);
 
     if (state_.child) {
-        auto ended = try_wait(state_.child->pid);
+        auto ended = state_.child->exit->status();
         if (ended && !ended->has_value()) {
             log::warn("Detector is already running, cannot start again");
             return Error{"Detector is already running"};
         }
         log::info("Previous detector process has finished, cleaning up");
-        if (ended) state_.child->status = **ended;
         forget_child();
     }
 
@@ -134,13 +124,14 @@ Result<std::string> DetectorSupervisor::start_detector(const std::string& alert,
         log::warn("Failed to capture Python stderr");
     if (!start_output_reader(spawned->stdout_fd, DetectorStream::Stdout, state_.logs, state_.ready, streams))
         log::warn("Failed to capture Python stdout");
-    state_.child = DetectorChild{spawned->pid, std::nullopt, streams, preview_run};
+    const pid_t pid = spawned->pid;
+    state_.child = DetectorChild{pid, ExitWatch::start(pid), streams, preview_run};
 
     const auto started = std::chrono::steady_clock::now();
     for (;;) {
         if (std::chrono::steady_clock::now() - started >= kWatch) break;
         if (state_.ready->get()) break;
-        auto ended = try_wait(state_.child->pid);
+        auto ended = state_.child->exit->status();
         if (!ended) {
             const std::string text = "Error checking detector startup status: " + ended.error();
             log::error(text);
@@ -148,7 +139,6 @@ Result<std::string> DetectorSupervisor::start_detector(const std::string& alert,
         }
         if (ended->has_value()) {
             const int status = **ended;
-            state_.child->status = status;
             state_.child->streams->wait_closed(kLastWords);
             std::string report = "Detector exited during startup with status " + render_wait_status(status);
             if (!state_.logs->empty()) report += ". Recent logs:\n" + state_.logs->recent(kRecentLines);
@@ -157,7 +147,12 @@ Result<std::string> DetectorSupervisor::start_detector(const std::string& alert,
             forget_child();
             return Error{report};
         }
-        std::this_thread::sleep_for(kWatchPause);
+        // The lock is free while waiting, so closing the app ends the start at once.
+        state_.child_taken.wait_for(child_guard, kWatchPause);
+        if (!state_.child || state_.child->pid != pid) {
+            log::warn("Detector was stopped while starting");
+            return Error{"Detector was stopped while starting"};
+        }
     }
     const std::string text = "Detection started with executable at " + quoted_path(*executable);
     log::info(text);
@@ -174,7 +169,7 @@ Result<std::string> DetectorSupervisor::stop_detector() {
     }
     const pid_t pid = state_.child->pid;
     log::info("Killing Python process with PID: " + std::to_string(pid));
-    if (auto killed = kill_child(); !killed) {
+    if (auto killed = state_.child->exit->kill(); !killed) {
         log::error("Failed to kill process " + std::to_string(pid) + ": " + killed.error());
         return Error{"Failed to kill process: " + killed.error()};
     }
@@ -191,7 +186,7 @@ bool DetectorSupervisor::get_detector_status() {
         log::debug("No detector process running");
         return false;
     }
-    auto ended = try_wait(state_.child->pid);
+    auto ended = state_.child->exit->status();
     if (!ended) {
         log::error("Error checking process status: " + ended.error());
         forget_child();
@@ -202,7 +197,6 @@ bool DetectorSupervisor::get_detector_status() {
         return true;
     }
     const int status = **ended;
-    state_.child->status = status;
     state_.child->streams->wait_closed(kLastWords);
     const std::string rendered = render_wait_status(status);
     if (status == 0) {
@@ -236,7 +230,7 @@ void DetectorSupervisor::shutdown_detector() {
     std::lock_guard child_guard(state_.child_lock);
     if (!state_.child) return;
     log::info("Killing Python process with PID: " + std::to_string(state_.child->pid));
-    (void)kill_child();
+    (void)state_.child->exit->kill();
     forget_child();
 }
 

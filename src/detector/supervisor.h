@@ -28,9 +28,7 @@ public:
     void shutdown_detector();
 
 private:
-    // SIGKILL unless the exit was already collected; the caller holds the child lock.
-    Status kill_child();
-    // Drops the child, reaping it in the background when still uncollected.
+    // Drops the child (its exit watch collects it) and wakes a start-up watch.
     void forget_child();
 
     PythonProcess& state_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "common/text.h"
 #include "files/app_data_dir.h"
@@ -14,6 +15,9 @@ namespace morvo {
 namespace {
 
 constexpr const char* kFileName = "morvo_backend.log";
+// Past this the log moves to morvo_backend.log.1: about a month of a
+// detector running all day, and still quick to read back.
+constexpr uint64_t kMaxLogBytes = 10 * 1024 * 1024;
 
 Result<std::filesystem::path> backend_log_path() {
     auto dir = get_app_data_dir();
@@ -27,15 +31,14 @@ Status setup_backend_log() {
     auto dir = get_app_data_dir();
     if (!dir) return Error{"Failed to get log path: " + dir.error()};
     const auto path = *dir / kFileName;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return Error{"Failed to open log file: " + os_error_text(errno)};
-    if (std::string reason; !log::install(fd, &reason))
-        return Error{"Failed to initialize logger: " + reason};
+    const auto fd = open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (!fd) return Error{"Failed to open log file: " + fd.error()};
     const std::string rule(58, '=');
-    log::info(rule);
-    log::info("Morvo Backend Logging Initialized");
-    log::info("Log file: " + path.native());
-    log::info(rule);
+    const std::vector<std::string> banner = {rule, "Morvo Backend Logging Initialized", "Log file: " + path.native(),
+                                             rule};
+    if (std::string reason; !log::install({*fd, path.native(), kMaxLogBytes, banner}, &reason))
+        return Error{"Failed to initialize logger: " + reason};
+    for (const auto& line : banner) log::info(line);
     return success();
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 Error os_error(int errnum) { return Error{os_error_text(errnum)}; }
 
+constexpr const char* kNotRegularFile = "Not a regular file";
+
 Status write_fd(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -40,14 +42,35 @@ private:
 
 }  // namespace
 
+Result<int> open_regular_file(const std::filesystem::path& path, int flags, int mode) {
+    // Without O_NONBLOCK opening a FIFO waits for its other end.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    // ENXIO: a FIFO without a reader, or a device without its hardware.
+    if (fd < 0) return errno == ENXIO ? Error{kNotRegularFile} : os_error(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return os_error(e);
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return Error{kNotRegularFile};
+    }
+    // Reads and writes of a regular file never wait; drop the flag all the same.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool path_exists(const std::filesystem::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
 Result<std::string> read_file_bytes(const std::filesystem::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return os_error(errno);
+    auto opened = open_regular_file(path, O_RDONLY);
+    if (!opened) return Error{opened.error()};
+    Fd fd(*opened);
     std::string out;
     char buf[65536];
     for (;;) {
@@ -70,8 +93,9 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path) {
 }
 
 Status write_file(const std::filesystem::path& path, std::string_view bytes) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return os_error(errno);
+    auto opened = open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!opened) return Error{opened.error()};
+    Fd fd(*opened);
     return write_fd(fd.get(), bytes);
 }
 
@@ -84,7 +108,9 @@ Status write_new_file(const std::filesystem::path& path, std::string_view bytes)
 bool already_exists(const Status& status) { return !status && status.error() == os_error_text(EEXIST); }
 
 Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::string tmpl = path.native() + ".XXXXXX";
+    // A short name of its own: one derived from the target would pass the
+    // file system's name limit for long targets.
+    std::string tmpl = (path.parent_path() / ".morvo-XXXXXX").native();
     Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
     if (fd.get() < 0) return os_error(errno);
     // mkostemp creates 0600; give the file the usual 0666 & ~umask.
@@ -99,8 +125,9 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 Status copy_file_contents(const std::filesystem::path& from, const std::filesystem::path& to) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return os_error(errno);
+    auto opened = open_regular_file(from, O_RDONLY);
+    if (!opened) return Error{opened.error()};
+    Fd in(*opened);
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return os_error(errno);
     if (S_ISDIR(st.st_mode)) return os_error(EISDIR);

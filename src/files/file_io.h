@@ -10,6 +10,11 @@ namespace morvo {
 // A path "exists" when its metadata can be read, symbolic links followed.
 bool path_exists(const std::filesystem::path& path);
 
+// Opens a file that must be a regular one (or a directory, when flags allow):
+// a FIFO, socket or device at the path is an error, never a wait. The
+// descriptor is the caller's to close.
+Result<int> open_regular_file(const std::filesystem::path& path, int flags, int mode = 0666);
+
 Result<std::string> read_file_bytes(const std::filesystem::path& path);
 
 // Reads the whole file; content that is not UTF-8 is an error.

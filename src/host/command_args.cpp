@@ -48,6 +48,14 @@ Result<std::string> CommandArgs::string(const std::string& name) const {
     return v.get<std::string>();
 }
 
+Result<std::string> CommandArgs::string_without_nul(const std::string& name) const {
+    auto text = string(name);
+    if (text && text->find('\0') != std::string::npos)
+        return error(name, "invalid value: " + describe_unexpected(args_.at(name)) +
+                               ", expected a string without NUL characters");
+    return text;
+}
+
 Result<std::optional<uint8_t>> CommandArgs::optional_u8(const std::string& name) const {
     if (!args_.is_object() || !args_.contains(name)) return std::optional<uint8_t>{};
     const auto& v = args_.at(name);

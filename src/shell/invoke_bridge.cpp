@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/log.h"
+#include "host/invoke_message.h"
 #include "page_scripts.h"
 
 namespace morvo {
@@ -36,24 +37,31 @@ JSCValue* text_value(JSCContext* context, const std::string& text) {
     return value;
 }
 
-// The reply is an object, {value} or {error}; a text value goes over as it
-// is, so a large one (a whole log) is never escaped into JSON and parsed again.
-JSCValue* reply_object(JSCContext* context, const CommandResult& result) {
-    JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-    JSCValue* field = nullptr;
-    if (!result) {
-        field = text_value(context, result.error());
-    } else if (result.value().is_string()) {
-        field = text_value(context, result.value().get_ref<const std::string&>());
-    } else {
-        const std::string json =
-            result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        field = jsc_value_new_from_json(context, json.c_str());
+}  // namespace
+
+JSCValue* reply_object(JSCContext* context, const CommandResult& result, size_t max_bytes) {
+    bool ok = static_cast<bool>(result);
+    std::string json, too_large;
+    const std::string* text = nullptr;
+    if (!ok) text = &result.error();
+    else if (result.value().is_string()) text = &result.value().get_ref<const std::string&>();
+    else json = result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const size_t size = text ? text->size() : json.size();
+    if (size > max_bytes) {
+        // Past JavaScriptCore's string limit the app would abort.
+        too_large = "The result is too large to pass to the page (" + std::to_string(size) + " bytes, at most " +
+                    std::to_string(max_bytes) + ")";
+        text = &too_large;
+        ok = false;
     }
-    jsc_value_object_set_property(object, result ? "value" : "error", field);
+    JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+    JSCValue* field = text ? text_value(context, *text) : jsc_value_new_from_json(context, json.c_str());
+    jsc_value_object_set_property(object, ok ? "value" : "error", field);
     g_object_unref(field);
     return object;
 }
+
+namespace {
 
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, CommandResult result) {
     auto* pending = new PendingReply{reply, context, std::move(result)};
@@ -62,7 +70,7 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, CommandRes
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             auto* p = static_cast<PendingReply*>(data);
-            JSCValue* value = reply_object(p->context, p->result);
+            JSCValue* value = reply_object(p->context, p->result, kMaxReplyBytes);
             webkit_script_message_reply_return_value(p->reply, value);
             g_object_unref(value);
             return G_SOURCE_REMOVE;
@@ -90,15 +98,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_ref(reply);
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-    const auto message = nlohmann::json::parse(text ? text : "", nullptr, false);
+    auto message = parse_invoke_message(text ? text : "");
     g_free(text);
-    if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
-        send_reply(reply, context, Error{"malformed invoke message"});
+    if (!message) {
+        send_reply(reply, context, Error{message.error()});
         return TRUE;
     }
-    const std::string command = message["command"].get<std::string>();
-    nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
-    bridge->dispatcher->dispatch(command, std::move(args), [reply, context](CommandResult result) {
+    bridge->dispatcher->dispatch(message->command, std::move(message->args), [reply, context](CommandResult result) {
         send_reply(reply, context, std::move(result));
     });
     return TRUE;

@@ -15,6 +15,15 @@ namespace morvo {
 void install_invoke_bridge(WebKitUserContentManager* manager, WebKitWebView* view, Dispatcher& dispatcher,
                            std::string allowed_origin);
 
+// Replies past this size are an error text instead: a JavaScript string
+// holds at most 2^31 - 1 characters, and a reply near that would end the app.
+inline constexpr size_t kMaxReplyBytes = size_t{256} << 20;
+
+// The reply as the page gets it: {value} or {error}. A text value goes over
+// as it is, so a large one (a whole log) is never escaped into JSON and
+// parsed again; one over max_bytes becomes an error.
+JSCValue* reply_object(JSCContext* context, const CommandResult& result, size_t max_bytes);
+
 // True when uri is the origin itself or a path below it.
 bool is_same_origin(const std::string& uri, const std::string& origin);
 

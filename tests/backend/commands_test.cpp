@@ -63,6 +63,16 @@ TEST_F(Commands, ArgumentErrorsComeFirstAndRunNothing) {
     EXPECT_EQ(call("save_reflections_export", {{"filename", "a.html"}}).error(),
               "invalid args `contents` for command `save_reflections_export`: command save_reflections_export "
               "missing required key contents");
+    // A NUL would cut a command-line word, path or file name short.
+    const std::string nul("a\0b", 3);
+    const std::string refused = "invalid value: string \"a\\u0000b\", expected a string without NUL characters";
+    EXPECT_EQ(call("start_detector", {{"alert", nul}}).error(),
+              "invalid args `alert` for command `start_detector`: " + refused);
+    EXPECT_EQ(call("save_reflections_export", {{"filename", nul}, {"contents", "x"}}).error(),
+              "invalid args `filename` for command `save_reflections_export`: " + refused);
+    EXPECT_EQ(call("plugin:opener|open_url", {{"url", nul}}).error(),
+              "invalid args `url` for command `plugin:opener|open_url`: " + refused);
+    EXPECT_TRUE(plugins_.opened.empty());
     EXPECT_EQ(log_text().find("Starting detector"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(home_ / "Desktop"));
 }

@@ -3,6 +3,9 @@
 #include <regex>
 #include <thread>
 
+#include <fcntl.h>
+
+#include "common/text.h"
 #include "common/threads.h"
 #include "files/backend_log_file.h"
 #include "common/log.h"
@@ -61,6 +64,34 @@ TEST_F(BackendLogSetup, WritesTheBannerIntoTheAppDataDirectory) {
         "\\S+Z \\[INFO\\] Starting Morvo application\n"
         "\\S+Z \\[DEBUG\\] \\(1\\) morvo_app_lib: a debug record\n$");
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST_F(BackendLogSetup, AFullLogMovesAsideAndAFreshOneStartsWithTheBanner) {
+    log::reset_for_tests();
+    const auto path = root_ / "backend.log";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(log::install({fd, path.native(), 2000, {"=====", "Banner"}}, nullptr));
+    const std::string message(90, 'x');
+    for (int i = 0; i < 60; ++i) log::info(message + std::to_string(i));
+    const std::string current = testing::read_text(path), previous = testing::read_text(path.native() + ".1");
+    // Both bounded, the older one replaced, no record lost at the seam.
+    EXPECT_LE(current.size(), 2000u + 200u);
+    EXPECT_GT(previous.size(), 2000u);
+    EXPECT_LE(previous.size(), 2000u + 200u);
+    EXPECT_TRUE(std::regex_search(current, std::regex("^\\S+Z \\[INFO\\] =====\n\\S+Z \\[INFO\\] Banner\n"))) << current;
+    EXPECT_NE(current.find(message + "59\n"), std::string::npos);
+    const auto last_before = previous.rfind(message);
+    ASSERT_NE(last_before, std::string::npos);
+    const int n = std::stoi(previous.substr(last_before + message.size()));
+    EXPECT_NE(current.find(message + std::to_string(n + 1) + "\n"), std::string::npos);
+}
+
+TEST_F(BackendLogSetup, RecordsAreValidUtf8WhateverTheyCarry) {
+    log::info("Log file: /home/caf\xe9/\xff\xfeLibrary");
+    const std::string text = log_text();
+    EXPECT_TRUE(is_valid_utf8(text));
+    EXPECT_NE(text.find("Log file: /home/caf\xef\xbf\xbd/\xef\xbf\xbd\xef\xbf\xbdLibrary"), std::string::npos) << text;
 }
 
 TEST_F(BackendLogSetup, FailsWithTheLogPathReasonWithoutAHome) {

@@ -3,8 +3,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "detector/supervisor.h"
@@ -198,6 +199,39 @@ TEST_F(Supervisor, StatusReportsALaterDeathWithItsLines) {
     // Found ended: the next start cleans up and runs a new one.
     with_detector("ready_inline");
     ASSERT_TRUE(supervisor_->start_detector("silent", std::nullopt));
+}
+
+TEST_F(Supervisor, ADetectorThatDiesOnItsOwnIsCollectedWithoutAStatusQuery) {
+    auto& s = with_detector("dies_later");
+    ASSERT_TRUE(s.start_detector("beep-warning.mp3", 80));
+    const pid_t pid = running_pid();
+    // No zombie: the pid is gone within moments of the exit (0.5 s after ready).
+    EXPECT_TRUE(gone(pid));
+    // The next status query still reports the death as before.
+    EXPECT_FALSE(s.get_detector_status());
+    const auto error = s.get_detector_last_error();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->rfind("Detector process has finished with error - status: 768 (exit code 3)\n", 0), 0u) << *error;
+}
+
+TEST_F(Supervisor, ClosingDuringTheStartUpWatchEndsTheStartAtOnce) {
+    auto& s = with_detector("silent");  // never ready: the watch would run its 3 s
+    auto start = std::async(std::launch::async, [&s] { return s.start_detector("beep-warning.mp3", 80); });
+    pid_t pid = -1;
+    for (int i = 0; i < 200 && pid <= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pid = running_pid();
+    }
+    ASSERT_GT(pid, 0);
+    const auto t0 = Clock::now();
+    s.shutdown_detector();
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+    ASSERT_EQ(start.wait_for(std::chrono::milliseconds(1000)), std::future_status::ready);
+    const auto r = start.get();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Detector was stopped while starting");
+    EXPECT_TRUE(gone(pid));
+    EXPECT_FALSE(s.get_detector_status());
 }
 
 TEST_F(Supervisor, StatusAfterADeathWithEmptyBufferLeavesLastErrorAlone) {

@@ -27,7 +27,7 @@ void TempHomeTest::SetUp() {
     const int fd = ::open(log_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     log::reset_for_tests();
-    ASSERT_TRUE(log::install(fd, nullptr));
+    ASSERT_TRUE(log::install({fd, log_path_.native(), 0, {}}, nullptr));
     saved_cwd_ = fs::current_path();
 }
 

@@ -52,6 +52,39 @@ TEST(AppPaths, LaunchAtLoginUsesTheInstalledCommand) {
     fs::remove_all(root);
 }
 
+// The reply's one property as "value: ..." or "error: ...".
+std::string reply_text(const CommandResult& result, size_t max_bytes) {
+    JSCContext* context = jsc_context_new();
+    JSCValue* reply = reply_object(context, result, max_bytes);
+    std::string text;
+    for (const char* name : {"value", "error"}) {
+        if (!jsc_value_object_has_property(reply, name)) continue;
+        JSCValue* field = jsc_value_object_get_property(reply, name);
+        gchar* s = jsc_value_is_string(field) ? jsc_value_to_string(field) : jsc_value_to_json(field, 0);
+        text = std::string(name) + ": " + s;
+        g_free(s);
+        g_object_unref(field);
+    }
+    g_object_unref(reply);
+    g_object_unref(context);
+    return text;
+}
+
+TEST(InvokeBridge, RepliesPastTheLimitBecomeAnErrorText) {
+    const struct {
+        CommandResult result;
+        std::string expected;
+    } cases[] = {
+        {nlohmann::json("0123456789"), "value: 0123456789"},
+        {nlohmann::json("0123456789a"), "error: The result is too large to pass to the page (11 bytes, at most 10)"},
+        {nlohmann::json({1, 2}), "value: [1,2]"},
+        {nlohmann::json({1, 22, 3333}), "error: The result is too large to pass to the page (11 bytes, at most 10)"},
+        {Error{"short"}, "error: short"},
+        {Error{"a long error text"}, "error: The result is too large to pass to the page (17 bytes, at most 10)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reply_text(c.result, 10), c.expected);
+}
+
 TEST(Origins, OnlyTheAppOriginItself) {
     EXPECT_TRUE(is_same_origin("morvo://localhost/", "morvo://localhost"));
     EXPECT_TRUE(is_same_origin("morvo://localhost/journal?x=1", "morvo://localhost"));

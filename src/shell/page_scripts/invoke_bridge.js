@@ -8,8 +8,15 @@
   // backend: it travels as U+FFFD.
   const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
   const wellFormed = (key, value) => (typeof value === 'string' ? value.replace(loneSurrogate, '\ufffd') : value);
+  // JSON.stringify writes lone surrogates, and only those, as \ud8xx-\udfxx
+  // escapes: text without one needs no second pass.
+  const escapedSurrogate = /\\ud[89a-f]/;
+  const messageText = (message) => {
+    const text = JSON.stringify(message);
+    return escapedSurrogate.test(text) ? JSON.stringify(message, wellFormed) : text;
+  };
   const invoke = (command, args) =>
-    channel.postMessage(JSON.stringify({ command: String(command), args: args ?? {} }, wellFormed)).then(
+    channel.postMessage(messageText({ command: String(command), args: args ?? {} })).then(
       (reply) => {
         if ('error' in reply) throw reply.error;
         return reply.value;

@@ -1,5 +1,6 @@
 import { Injectable, OnDestroy, inject } from '@angular/core';
 import { BehaviorSubject, Observable } from 'rxjs';
+import { PollClock } from '../core/poll-clock';
 import { DashboardService } from './dashboard-service';
 import { LogEntry } from './detection-log';
 
@@ -13,12 +14,13 @@ export const LOG_CHECK_MEASURE = 'morvo-log-check';
 @Injectable({ providedIn: 'root' })
 export class LogRealtimeService implements OnDestroy {
   private readonly dashboard = inject(DashboardService);
+  private readonly clock = inject(PollClock);
 
   readonly refreshIntervalMs = 3e3;
   private readonly logEntriesSubject = new BehaviorSubject<LogEntry[]>([]);
   /** The latest entries at once, then every publication. */
   readonly logEntries$: Observable<LogEntry[]> = this.logEntriesSubject.asObservable();
-  private refreshIntervalId: ReturnType<typeof setInterval> | undefined;
+  private stopRefreshes: (() => void) | undefined;
   private isRefreshing = false;
   private isStarted = false;
 
@@ -26,7 +28,7 @@ export class LogRealtimeService implements OnDestroy {
     if (this.isStarted) return;
     this.isStarted = true;
     await this.loadInitial();
-    this.refreshIntervalId = setInterval(() => void this.refresh(), this.refreshIntervalMs);
+    this.stopRefreshes = this.clock.every(this.refreshIntervalMs, () => void this.refresh());
   }
 
   async loadInitial(): Promise<void> {
@@ -51,8 +53,8 @@ export class LogRealtimeService implements OnDestroy {
   }
 
   stop(): void {
-    clearInterval(this.refreshIntervalId);
-    this.refreshIntervalId = undefined;
+    this.stopRefreshes?.();
+    this.stopRefreshes = undefined;
     this.isStarted = false;
   }
 

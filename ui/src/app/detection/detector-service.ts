@@ -2,6 +2,7 @@ import { Injectable, OnDestroy, Signal, inject } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
 import { BackendService } from '../core/backend-service';
+import { PollClock } from '../core/poll-clock';
 import { detectorAlertSettings } from '../core/preferences';
 
 const STATUS_POLL_MS = 2000;
@@ -22,6 +23,7 @@ export function detectionLines(text: string): string[] {
 @Injectable({ providedIn: 'root' })
 export class DetectorService implements OnDestroy {
   private readonly backend = inject(BackendService);
+  private readonly clock = inject(PollClock);
 
   private readonly isRunningSubject = new BehaviorSubject<boolean>(false);
   private readonly isReadySubject = new BehaviorSubject<boolean>(false);
@@ -33,15 +35,15 @@ export class DetectorService implements OnDestroy {
   readonly isReady: Signal<boolean> = toSignal(this.isReady$, { requireSync: true });
 
   private lastErrorMessage = '';
-  private readonly statusCheckInterval: ReturnType<typeof setInterval>;
+  private readonly stopStatusChecks: () => void;
 
   constructor() {
     void this.checkStatus();
-    this.statusCheckInterval = setInterval(() => void this.checkStatus(), STATUS_POLL_MS);
+    this.stopStatusChecks = this.clock.every(STATUS_POLL_MS, () => void this.checkStatus());
   }
 
   ngOnDestroy(): void {
-    clearInterval(this.statusCheckInterval);
+    this.stopStatusChecks();
   }
 
   async startDetector(): Promise<void> {
@@ -151,7 +153,7 @@ export class DetectorService implements OnDestroy {
   /** Calls back once for each new last detection line; returns the cleanup function. */
   onDetection(callback: () => void): () => void {
     let lastProcessedLogEntry = '';
-    let timer: ReturnType<typeof setInterval> | undefined;
+    let stopTicks: (() => void) | undefined;
     let cancelled = false;
     const tick = async (): Promise<void> => {
       if (!this.isRunningSubject.value) return;
@@ -172,11 +174,11 @@ export class DetectorService implements OnDestroy {
       })
       .catch((error: unknown) => console.error('[DetectorService] Error initializing last entry:', error))
       .finally(() => {
-        if (!cancelled) timer = setInterval(() => void tick(), DETECTION_POLL_MS);
+        if (!cancelled) stopTicks = this.clock.every(DETECTION_POLL_MS, () => void tick());
       });
     return () => {
       cancelled = true;
-      clearInterval(timer);
+      stopTicks?.();
     };
   }
 }

@@ -1,0 +1,85 @@
+// What an idle window costs: CPU time of a program and every process it
+// started, over a quiet period after it has settled.
+import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { buildDir, launch, makeHome, processesMatching, sleep } from '../tests/e2e/app.mjs';
+
+const seconds = Number(process.argv[2] ?? 60);
+const SETTLE_MS = 10000;
+const TICKS = 100; // USER_HZ
+
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const out = [];
+  const todo = [pid];
+  while (todo.length) {
+    const p = todo.pop();
+    out.push(p);
+    todo.push(...(children.get(p) ?? []));
+  }
+  return out;
+}
+
+/** utime + stime of each process, in ticks, by pid and name. */
+function cpuTicks(root) {
+  const ticks = new Map();
+  for (const pid of descendants(root)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks.set(pid, { name, ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return ticks;
+}
+
+/** Share of one core used by root's processes over the period, per process and in sum. */
+async function idleShare(root) {
+  await sleep(SETTLE_MS);
+  const before = cpuTicks(root);
+  await sleep(seconds * 1000);
+  const after = cpuTicks(root);
+  const parts = [];
+  let total = 0;
+  for (const [pid, { name, ticks }] of after) {
+    const used = ticks - (before.get(pid)?.ticks ?? 0);
+    total += used;
+    parts.push(`${name} ${((100 * used) / TICKS / seconds).toFixed(2)} %`);
+  }
+  return { share: (100 * total) / TICKS / seconds, parts };
+}
+
+function report(name, { share, parts }) {
+  console.log(`${name.padEnd(24)} ${share.toFixed(2).padStart(5)} % of one core over ${seconds} s   (${parts.join(', ')})`);
+}
+
+const bareHome = makeHome();
+const bare = spawn(join(buildDir, 'bench', 'bare_window'), [], { env: bareHome.env, stdio: 'ignore' });
+const bareShare = await idleShare(bare.pid);
+bare.kill('SIGTERM');
+bareHome.remove();
+report('bare WebKitGTK window', bareShare);
+
+const home = makeHome();
+const app = await launch(home);
+const [pid] = processesMatching(`^${join(buildDir, 'morvo')} --automation`);
+const morvoShare = await idleShare(Number(pid));
+await app.stop();
+home.remove();
+report('Morvo (home page)', morvoShare);
+console.log(`goal: Morvo <= 0.30 %`);

@@ -1,0 +1,35 @@
+import { Injectable } from '@angular/core';
+
+/**
+ * One beat for the page's pollers: each poller fires on the multiples of its
+ * period counted from a common origin, so pollers whose periods meet (two and
+ * three seconds meet every six) wake the page together rather than apart.
+ * Every waking costs the web view far more than the work it does.
+ */
+@Injectable({ providedIn: 'root' })
+export class PollClock {
+  private readonly origin = performance.now();
+
+  /** Calls tick every periodMs until the returned function is called. */
+  every(periodMs: number, tick: () => void): () => void {
+    let due = this.beatAfter(performance.now(), periodMs);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const schedule = (): void => {
+      timer = setTimeout(run, Math.max(0, due - performance.now()));
+    };
+    const run = (): void => {
+      due += periodMs;
+      const now = performance.now();
+      // After a suspend or a long task, beats that already passed are skipped.
+      if (due <= now) due = this.beatAfter(now, periodMs);
+      schedule();
+      tick();
+    };
+    schedule();
+    return () => clearTimeout(timer);
+  }
+
+  private beatAfter(now: number, periodMs: number): number {
+    return this.origin + (Math.floor((now - this.origin) / periodMs) + 1) * periodMs;
+  }
+}
