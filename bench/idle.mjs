@@ -6,7 +6,8 @@ import { join } from 'node:path';
 import { buildDir, launch, makeHome, processesMatching, sleep } from '../tests/e2e/app.mjs';
 
 const seconds = Number(process.argv[2] ?? 60);
-const SETTLE_MS = 10000;
+// Past the start-up tail: the first JIT compilations and collections of the page.
+const SETTLE_MS = 30000;
 const TICKS = 100; // USER_HZ
 
 function descendants(pid) {

@@ -127,3 +127,16 @@ test('a stored dark theme paints dark from the start', async () => {
   const early = await s.execute(`return document.querySelector('head script')?.textContent.includes('theme-preference')`);
   assert.equal(early, true);
 });
+
+test('closing the window while the detector starts ends both at once', async () => {
+  // Ready only after 10 s: the start-up watch runs its full 3 s.
+  const { s, home, binary } = await start({ env: { MORVO_TEST_READY_DELAY: '10' } });
+  await s.execute(`window.__MORVO_IPC__.invoke('start_detector', { alert: 'silent' }); return true;`);
+  const resources = binary.replace(/morvo$/, 'resources');
+  await waitUntil(() => processesMatching(resources).length === 1, 3000, 'the detector to start');
+  const closed = Date.now();
+  await s.closeWindow().catch(() => {}); // the app may end before the driver answers
+  await waitUntil(() => home.readBackendLog().includes('[INFO] Application shutting down'), 5000, 'the app to end');
+  assert.ok(Date.now() - closed < 1500, `the close took ${Date.now() - closed} ms`);
+  await waitUntil(() => processesMatching(resources).length === 0, 2000, 'the detector to go');
+});
