@@ -66,7 +66,8 @@ std::string file_line_now(Level level, std::string_view target, std::string_view
 // When no fresh file can be made the old one goes on.
 void rotate(FileSink& file, const timespec& ts) {
     const std::string previous = file.path + ".1";
-    if (::rename(file.path.c_str(), previous.c_str()) != 0) return;
+    // A log deleted meanwhile (ENOENT) is simply started again.
+    if (::rename(file.path.c_str(), previous.c_str()) != 0 && errno != ENOENT) return;
     const int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return;
     ::close(file.fd);

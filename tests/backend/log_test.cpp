@@ -85,6 +85,12 @@ TEST_F(BackendLogSetup, AFullLogMovesAsideAndAFreshOneStartsWithTheBanner) {
     ASSERT_NE(last_before, std::string::npos);
     const int n = std::stoi(previous.substr(last_before + message.size()));
     EXPECT_NE(current.find(message + std::to_string(n + 1) + "\n"), std::string::npos);
+
+    // A log deleted while open starts again once full, not growing unseen.
+    std::filesystem::remove(path);
+    for (int i = 0; i < 25; ++i) log::info(message + std::to_string(i));
+    const std::string restarted = testing::read_text(path);
+    EXPECT_TRUE(std::regex_search(restarted, std::regex("^\\S+Z \\[INFO\\] =====\n"))) << restarted;
 }
 
 TEST_F(BackendLogSetup, RecordsAreValidUtf8WhateverTheyCarry) {
