@@ -73,7 +73,8 @@ test('the unpacked app opens its window with the logo and starts the detector fr
 
     // The desktop groups the window under the entry, and shows the logo.
     const tree = run('xwininfo', ['-root', '-tree']);
-    const id = tree.match(/^\s+(0x[0-9a-f]+) "Morvo":/m)?.[1];
+    // The main window, not GTK's hidden 10 x 10 client leader of the same name.
+    const id = tree.match(/^\s+(0x[0-9a-f]+) "Morvo": \([^)]*\)\s+1600x1000/m)?.[1];
     assert.ok(id, tree);
     assert.match(run('xprop', ['-id', id, 'WM_CLASS']), /= "com\.app\.morvo", "com\.app\.morvo"/);
     const icon = run('xprop', ['-id', id, '-notype', '-f', '_NET_WM_ICON', '32c', ' $0 x $1', '_NET_WM_ICON']);
