@@ -4,36 +4,36 @@
 #   metadata, manual page and the package's documentation under share/.
 set(MORVO_RELEASE_DATE 2026-12-13)
 set(MORVO_MAINTAINER "The Morvo developers <developers@morvo.app>" CACHE STRING "The package's maintainer")
-set(DATA ${CMAKE_SOURCE_DIR}/data)
-set(DATA_OUT ${CMAKE_BINARY_DIR}/data)
+set(MORVO_DATA ${CMAKE_SOURCE_DIR}/data)
+set(MORVO_DATA_OUT ${CMAKE_BINARY_DIR}/data)
 
-configure_file(${DATA}/com.app.morvo.metainfo.xml.in ${DATA_OUT}/com.app.morvo.metainfo.xml @ONLY)
-configure_file(${DATA}/changelog.in ${DATA_OUT}/changelog @ONLY)
-file(CREATE_LINK ../lib/morvo/morvo ${DATA_OUT}/morvo SYMBOLIC)
+configure_file(${MORVO_DATA}/com.app.morvo.metainfo.xml.in ${MORVO_DATA_OUT}/com.app.morvo.metainfo.xml @ONLY)
+configure_file(${MORVO_DATA}/changelog.in ${MORVO_DATA_OUT}/changelog @ONLY)
+file(CREATE_LINK ../lib/morvo/morvo ${MORVO_DATA_OUT}/morvo SYMBOLIC)
 
 # Debian wants manual pages and changelogs compressed, without a time stamp.
-set(COMPRESSED)
-foreach(file ${DATA}/morvo.1 ${DATA_OUT}/changelog)
+set(MORVO_COMPRESSED_DOCS)
+foreach(file ${MORVO_DATA}/morvo.1 ${MORVO_DATA_OUT}/changelog)
   get_filename_component(name ${file} NAME)
-  add_custom_command(OUTPUT ${DATA_OUT}/${name}.gz
-    COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${file} ${DATA_OUT}/${name}.gz
+  add_custom_command(OUTPUT ${MORVO_DATA_OUT}/${name}.gz
+    COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${file} ${MORVO_DATA_OUT}/${name}.gz
     DEPENDS ${file} VERBATIM)
-  list(APPEND COMPRESSED ${DATA_OUT}/${name}.gz)
+  list(APPEND MORVO_COMPRESSED_DOCS ${MORVO_DATA_OUT}/${name}.gz)
 endforeach()
-add_custom_target(morvo_compressed_docs ALL DEPENDS ${COMPRESSED})
+add_custom_target(morvo_compressed_docs ALL DEPENDS ${MORVO_COMPRESSED_DOCS})
 
 # The executables as targets, so the package strips them.
 install(TARGETS morvo RUNTIME DESTINATION lib/morvo)
 install(TARGETS detector RUNTIME DESTINATION lib/morvo/resources/_up_/python/dist/morvo)
 install(DIRECTORY ${MORVO_RESOURCES}/ DESTINATION lib/morvo/resources USE_SOURCE_PERMISSIONS
   PATTERN _up_/python/dist/morvo/morvo EXCLUDE)
-install(FILES ${DATA_OUT}/morvo DESTINATION bin)
-install(FILES ${DATA}/com.app.morvo.desktop DESTINATION share/applications)
-install(FILES ${DATA_OUT}/com.app.morvo.metainfo.xml DESTINATION share/metainfo)
-install(DIRECTORY ${DATA}/icons/hicolor DESTINATION share/icons)
-install(FILES ${DATA}/icons/com.app.morvo.svg DESTINATION share/icons/hicolor/scalable/apps)
-install(FILES ${DATA_OUT}/morvo.1.gz DESTINATION share/man/man1)
-install(FILES ${DATA}/copyright ${DATA_OUT}/changelog.gz DESTINATION share/doc/morvo)
+install(FILES ${MORVO_DATA_OUT}/morvo DESTINATION bin)
+install(FILES ${MORVO_DATA}/com.app.morvo.desktop DESTINATION share/applications)
+install(FILES ${MORVO_DATA_OUT}/com.app.morvo.metainfo.xml DESTINATION share/metainfo)
+install(DIRECTORY ${MORVO_DATA}/icons/hicolor DESTINATION share/icons)
+install(FILES ${MORVO_DATA}/icons/com.app.morvo.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${MORVO_DATA_OUT}/morvo.1.gz DESTINATION share/man/man1)
+install(FILES ${MORVO_DATA}/copyright ${MORVO_DATA_OUT}/changelog.gz DESTINATION share/doc/morvo)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvo)

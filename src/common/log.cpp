@@ -117,8 +117,8 @@ void write(Level level, std::string_view target, std::string_view message) {
     clock_gettime(CLOCK_REALTIME, &ts);
     // A record is always valid UTF-8 (paths and a detector's output may not be),
     // so the log can be read back.
-    const std::string valid = is_valid_utf8(message) ? std::string() : utf8_lossy(message);
-    if (!valid.empty()) message = valid;
+    std::string valid;
+    if (!is_valid_utf8(message)) message = valid = utf8_lossy(message);
     {
         const std::string line = file_line_now(level, target, message, ts);
         std::lock_guard g(logger->file_lock);

@@ -22,7 +22,7 @@ const BANNER_LEAVE_MS = 200;
         <app-tag-selector [availableTags]="availableTags()" [selectedTags]="tags()" (tagsChanged)="tags.set($event)" />
       }
       <app-note-field fieldId="entry-note" label="Add a quick note..." [(value)]="note" />
-      <button type="submit" class="save" [disabled]="!canSave()">
+      <button type="submit" class="save button-primary" [disabled]="!canSave()">
         @if (isSaving()) {
           <span class="ring spin" aria-hidden="true"></span> Saving...
         } @else {
@@ -36,24 +36,6 @@ const BANNER_LEAVE_MS = 200;
       display: flex;
       flex-direction: column;
       gap: 1.25rem;
-    }
-    .save {
-      display: flex;
-      align-items: center;
-      justify-content: center;
-      gap: 0.5rem;
-      width: 100%;
-      padding: 0.75rem;
-      border: none;
-      border-radius: 0.625rem;
-      background: var(--primary);
-      color: var(--primary-foreground);
-      font-weight: 600;
-      cursor: pointer;
-    }
-    .save:disabled {
-      opacity: 0.5;
-      cursor: not-allowed;
     }
   `,
 })

@@ -32,7 +32,7 @@ export function notePreview(note: string): string {
       @if (entry().tags.length) {
         <div class="tags">
           @for (tag of entry().tags; track $index) {
-            <span class="tag">{{ tag }}</span>
+            <span class="feeling-tag">{{ tag }}</span>
           }
         </div>
       }
@@ -89,13 +89,9 @@ export function notePreview(note: string): string {
       gap: 0.375rem;
       margin-top: 0.375rem;
     }
-    .tag {
+    .feeling-tag {
       padding: 0.125rem 0.5rem;
-      border-radius: 999px;
-      background: rgb(255 77 109 / 10%);
-      color: var(--primary);
       font-size: 0.6875rem;
-      font-weight: 500;
     }
     .note {
       margin-top: 0.375rem;

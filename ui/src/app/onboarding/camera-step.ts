@@ -1,5 +1,6 @@
 import { Component, OnDestroy, output, signal } from '@angular/core';
-import { AlertCircle, Camera, CheckCircle2, LucideAngularModule } from 'lucide-angular';
+import { Camera } from 'lucide-angular';
+import { StepCard } from './step-card';
 
 const PROCESSING_MS = 2000;
 
@@ -14,46 +15,44 @@ export function cameraErrorText(error: unknown): string {
 /** Asks for camera access once and lets the camera go at once. */
 @Component({
   selector: 'app-camera-step',
-  imports: [LucideAngularModule],
+  imports: [StepCard],
   template: `
-    <div class="step" [class.complete]="isComplete()">
-      <lucide-icon
-        [img]="isComplete() ? icons.CheckCircle2 : hasError() ? icons.AlertCircle : icons.Camera"
-        [size]="22"
-        class="step-icon"
-        [class.done]="isComplete()"
-        [class.error]="!isComplete() && hasError()"
-      />
-      <div class="step-body">
-        <h3 class="step-title">
-          Enable Camera Access
-          @if (isComplete()) { <span class="badge">✓ Enabled</span> }
-        </h3>
-        <p class="muted">We need camera access to detect nail-biting gestures</p>
-        @if (hasError()) {
-          <div class="error-box" role="alert">{{ errorMessage() }}</div>
-        }
-        @if (isComplete()) {
-          <p class="success">Camera permission granted successfully!</p>
-        } @else {
-          <button type="button" class="action" [disabled]="isRequesting() || isProcessing()" (click)="requestPermission()">
-            @if (isRequesting()) {
-              <span class="ring spin" aria-hidden="true"></span> Requesting...
-            } @else if (isProcessing()) {
-              <span class="ring spin" aria-hidden="true"></span> Processing...
-            } @else {
-              {{ hasError() ? 'Try Again' : 'Request Permission' }}
-            }
-          </button>
-        }
-      </div>
-    </div>
+    <app-step-card
+      title="Enable Camera Access"
+      badge="Enabled"
+      [icon]="icons.Camera"
+      [complete]="isComplete()"
+      [failed]="hasError()"
+    >
+      <p class="muted">We need camera access to detect nail-biting gestures</p>
+      @if (hasError()) {
+        <div class="error-box" role="alert">{{ errorMessage() }}</div>
+      }
+      @if (isComplete()) {
+        <p class="success">Camera permission granted successfully!</p>
+      } @else {
+        <button
+          type="button"
+          class="action"
+          [disabled]="isRequesting() || isProcessing()"
+          (click)="requestPermission()"
+        >
+          @if (isRequesting()) {
+            <span class="ring spin" aria-hidden="true"></span> Requesting...
+          } @else if (isProcessing()) {
+            <span class="ring spin" aria-hidden="true"></span> Processing...
+          } @else {
+            {{ hasError() ? 'Try Again' : 'Request Permission' }}
+          }
+        </button>
+      }
+    </app-step-card>
   `,
-  styleUrl: './step-card.css',
+  styleUrl: './step-body.css',
 })
 export class CameraStep implements OnDestroy {
   readonly completed = output<void>();
-  protected readonly icons = { AlertCircle, Camera, CheckCircle2 };
+  protected readonly icons = { Camera };
   protected readonly isComplete = signal(false);
   protected readonly isRequesting = signal(false);
   protected readonly isProcessing = signal(false);

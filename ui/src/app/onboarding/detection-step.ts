@@ -2,6 +2,7 @@ import { Component, OnDestroy, inject, output, signal } from '@angular/core';
 import { CheckCircle2, LucideAngularModule, Video } from 'lucide-angular';
 import { CameraPreview } from '../detection/camera-preview';
 import { DetectorService } from '../detection/detector-service';
+import { StepCard } from './step-card';
 
 type DetectionStatus = 'idle' | 'detecting' | 'detected';
 
@@ -11,64 +12,58 @@ type DetectionStatus = 'idle' | 'detecting' | 'detected';
  */
 @Component({
   selector: 'app-detection-step',
-  imports: [LucideAngularModule, CameraPreview],
+  imports: [LucideAngularModule, CameraPreview, StepCard],
   template: `
-    <div class="step" [class.disabled]="disabled()" [class.complete]="isComplete()">
-      <lucide-icon
-        [img]="isComplete() ? icons.CheckCircle2 : icons.Video"
-        [size]="22"
-        class="step-icon"
-        [class.done]="isComplete()"
-        [class.primary]="!isComplete() && !disabled()"
-      />
-      <div class="step-body">
-        <h3 class="step-title">
-          Test Detection
-          @if (isComplete()) { <span class="badge">✓ Detection Tested</span> }
-        </h3>
-        @if (disabled()) {
-          <p class="muted">Complete camera setup first</p>
-        } @else if (isComplete()) {
-          <p class="success">Detection is working and ready to use</p>
-        } @else {
-          <p class="muted">Raise your hand to your mouth to test detection</p>
-          @if (errorMessage()) {
-            <div class="error-box" role="alert">{{ errorMessage() }}</div>
-          }
-          @if (!isDetecting()) {
-            <div class="note-box">
-              <strong>First time note:</strong> Initial detection startup may take up to 30 seconds as models are
-              loaded. This only happens once.
-            </div>
-            <button type="button" class="action" [disabled]="isStarting()" (click)="startTesting()">
-              @if (isStarting()) {
-                <span class="ring spin" aria-hidden="true"></span> Starting...
-              } @else {
-                Start Testing
-              }
-            </button>
-          } @else {
-            <div class="test-preview">
-              <app-camera-preview [active]="isReady()" [mirrored]="true" />
-              <div class="status-bar" data-testid="detection-test-status">
-                @if (detectionStatus() === 'detected') {
-                  <lucide-icon [img]="icons.CheckCircle2" [size]="16" class="detected" /> ✓ Gesture detected!
-                } @else if (isReady()) {
-                  <span class="ring spin" aria-hidden="true"></span> Detection active...
-                } @else {
-                  <span class="ring spin" aria-hidden="true"></span> Initializing detector...
-                }
-              </div>
-            </div>
-            @if (detectionStatus() === 'detected') {
-              <button type="button" class="action secondary" (click)="stopTesting()">Continue</button>
+    <app-step-card
+      title="Test Detection"
+      badge="Detection Tested"
+      [icon]="icons.Video"
+      [complete]="isComplete()"
+      [disabled]="disabled()"
+      [primary]="!disabled()"
+    >
+      @if (disabled()) {
+        <p class="muted">Complete camera setup first</p>
+      } @else if (isComplete()) {
+        <p class="success">Detection is working and ready to use</p>
+      } @else {
+        <p class="muted">Raise your hand to your mouth to test detection</p>
+        @if (errorMessage()) {
+          <div class="error-box" role="alert">{{ errorMessage() }}</div>
+        }
+        @if (!isDetecting()) {
+          <div class="note-box">
+            <strong>First time note:</strong> Initial detection startup may take up to 30 seconds as
+            models are loaded. This only happens once.
+          </div>
+          <button type="button" class="action" [disabled]="isStarting()" (click)="startTesting()">
+            @if (isStarting()) {
+              <span class="ring spin" aria-hidden="true"></span> Starting...
+            } @else {
+              Start Testing
             }
+          </button>
+        } @else {
+          <div class="test-preview">
+            <app-camera-preview [active]="isReady()" [mirrored]="true" />
+            <div class="status-bar" data-testid="detection-test-status">
+              @if (detectionStatus() === 'detected') {
+                <lucide-icon [img]="icons.CheckCircle2" [size]="16" class="detected" /> ✓ Gesture detected!
+              } @else if (isReady()) {
+                <span class="ring spin" aria-hidden="true"></span> Detection active...
+              } @else {
+                <span class="ring spin" aria-hidden="true"></span> Initializing detector...
+              }
+            </div>
+          </div>
+          @if (detectionStatus() === 'detected') {
+            <button type="button" class="action secondary" (click)="stopTesting()">Continue</button>
           }
         }
-      </div>
-    </div>
+      }
+    </app-step-card>
   `,
-  styleUrls: ['./step-card.css'],
+  styleUrls: ['./step-body.css'],
   styles: `
     .test-preview {
       position: relative;

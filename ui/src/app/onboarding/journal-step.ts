@@ -1,43 +1,38 @@
 import { Component, inject, output, signal, viewChild } from '@angular/core';
-import { BookOpen, CheckCircle2, LucideAngularModule } from 'lucide-angular';
+import { BookOpen } from 'lucide-angular';
 import { JournalEntryForm } from '../journal/journal-entry-form';
 import { EntryInput, JournalService } from '../journal/journal-service';
+import { StepCard } from './step-card';
 
 export const FIRST_ENTRY_NOTE = 'First entry from welcome setup!';
 
 /** The first journal entry, written with the journal's own form. */
 @Component({
   selector: 'app-journal-step',
-  imports: [LucideAngularModule, JournalEntryForm],
+  imports: [JournalEntryForm, StepCard],
   template: `
-    <div class="step" [class.disabled]="disabled()" [class.complete]="isComplete()">
-      <lucide-icon
-        [img]="isComplete() ? icons.CheckCircle2 : icons.BookOpen"
-        [size]="22"
-        class="step-icon"
-        [class.done]="isComplete()"
-        [class.primary]="!isComplete() && !disabled()"
-      />
-      <div class="step-body">
-        <h3 class="step-title">
-          Create Journal Entry
-          @if (isComplete()) { <span class="badge">✓ Entry Created</span> }
-        </h3>
-        @if (disabled()) {
-          <p class="muted">Complete detection test first</p>
-        } @else if (isComplete()) {
-          <p class="success">Entry saved successfully!</p>
-        } @else {
-          <p class="muted">Track your mood and feelings to build healthy habits</p>
-          <div class="form-box"><app-journal-entry-form (submitted)="save($event)" /></div>
-          @if (saveError()) {
-            <p class="save-error" role="alert">{{ saveError() }}</p>
-          }
+    <app-step-card
+      title="Create Journal Entry"
+      badge="Entry Created"
+      [icon]="icons.BookOpen"
+      [complete]="isComplete()"
+      [disabled]="disabled()"
+      [primary]="!disabled()"
+    >
+      @if (disabled()) {
+        <p class="muted">Complete detection test first</p>
+      } @else if (isComplete()) {
+        <p class="success">Entry saved successfully!</p>
+      } @else {
+        <p class="muted">Track your mood and feelings to build healthy habits</p>
+        <div class="form-box"><app-journal-entry-form (submitted)="save($event)" /></div>
+        @if (saveError()) {
+          <p class="save-error" role="alert">{{ saveError() }}</p>
         }
-      </div>
-    </div>
+      }
+    </app-step-card>
   `,
-  styleUrls: ['./step-card.css'],
+  styleUrls: ['./step-body.css'],
   styles: `
     .form-box {
       padding: 1rem;
@@ -54,7 +49,7 @@ export class JournalStep {
   private readonly journal = inject(JournalService);
   private readonly form = viewChild(JournalEntryForm);
   readonly completed = output<void>();
-  protected readonly icons = { BookOpen, CheckCircle2 };
+  protected readonly icons = { BookOpen };
   protected readonly disabled = signal(true);
   protected readonly isComplete = signal(false);
   protected readonly saveError = signal('');
@@ -66,7 +61,11 @@ export class JournalStep {
   protected async save(input: EntryInput): Promise<void> {
     this.saveError.set('');
     try {
-      await this.journal.createEntry({ ...input, date: new Date(), note: input.note ?? FIRST_ENTRY_NOTE });
+      await this.journal.createEntry({
+        ...input,
+        date: new Date(),
+        note: input.note ?? FIRST_ENTRY_NOTE,
+      });
       this.form()?.onSaveSuccess();
       this.isComplete.set(true);
       this.completed.emit();

@@ -19,7 +19,7 @@ import { JournalStep } from './journal-step';
       <app-detection-step (completed)="onDetectionComplete()" />
       <app-journal-step (completed)="journalComplete.set(true)" />
     </div>
-    <button type="button" class="continue" [disabled]="!allStepsComplete()" (click)="onContinue()">
+    <button type="button" class="continue button-primary" [disabled]="!allStepsComplete()" (click)="onContinue()">
       {{ allStepsComplete() ? 'Continue' : 'Complete all steps to continue' }}
     </button>
   `,
@@ -54,20 +54,6 @@ import { JournalStep } from './journal-step';
       display: flex;
       flex-direction: column;
       gap: 0.875rem;
-    }
-    .continue {
-      width: 100%;
-      padding: 0.75rem;
-      border: none;
-      border-radius: 0.625rem;
-      background: var(--primary);
-      color: var(--primary-foreground);
-      font-weight: 600;
-      cursor: pointer;
-    }
-    .continue:disabled {
-      opacity: 0.5;
-      cursor: not-allowed;
     }
   `,
 })

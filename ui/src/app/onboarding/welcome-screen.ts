@@ -7,7 +7,7 @@ import { Component, output } from '@angular/core';
     <img class="logo" src="assets/logo.png" alt="Morvo Logo" width="96" height="96" />
     <h1>Welcome to Morvo!</h1>
     <p>Quit the bite with private, real-time detection and progress insights</p>
-    <button type="button" class="start" (click)="next.emit()">Get Started</button>
+    <button type="button" class="start button-primary" (click)="next.emit()">Get Started</button>
     <button type="button" class="skip" (click)="skip.emit()">I've used this app before - Skip setup</button>
   `,
   styles: `
@@ -33,16 +33,8 @@ import { Component, output } from '@angular/core';
       max-width: 26rem;
     }
     .start {
-      width: 100%;
       max-width: 22rem;
       margin-top: 0.5rem;
-      padding: 0.75rem;
-      border: none;
-      border-radius: 0.625rem;
-      background: var(--primary);
-      color: var(--primary-foreground);
-      font-weight: 600;
-      cursor: pointer;
     }
     .skip {
       border: none;
