@@ -1,8 +1,10 @@
 // Detector benchmark: analysis time per frame, CPU share of one core at the
 // working frame rate, and the delay from the first frame with fingers at the
-// mouth to the alert, on the clip of demo photos (without, with, without).
+// mouth to the alert, on the clip of demo photos (without, with, without);
+// then the analysis time with no face, a face alone and a hand at the mouth
+// (frames of the evaluation set).
 //   cmake --build build --target bench && build/bench/detector_bench
-// The whole program is also run for 10 s on that clip paced in real time, and
+// The whole program is also run for 10 s on the clips paced in real time, and
 // its CPU time read from /proc.
 #include <signal.h>
 #include <sys/socket.h>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "eval_set.h"
 #include "gesture.h"
 #include "photo_clip.h"
 #include "pipeline.h"
@@ -137,15 +140,49 @@ int main() {
     else
         std::printf("no alert on the clip\n");
 
-    // The whole program on the clip paced in real time.
+    // Per frame cost by what is in view, on frames of the evaluation set.
+    auto clips = morvo::evaluation::build_set(photos, detector.parent_path(), {.distances = false, .max_faces = 2});
+    auto frame_of = [&clips](const std::string& name) {
+        for (const auto& c : clips)
+            if (c.name == name) return c.frame;
+        return cv::Mat();
+    };
+    const cv::Mat empty_room(480, 640, CV_8UC3, cv::Scalar(60, 70, 80));
+    const std::vector<std::pair<const char*, cv::Mat>> views = {
+        {"no face", empty_room},
+        {"a face alone", frame_of("sample1-1 alone")},
+        {"a hand at the mouth", frame_of("sample1-1 knuckle at the mouth, tilted, left hand")},
+        {"a hand raised beside the face", frame_of("sample1-2 hand raised beside the face, left hand")},
+    };
+    std::vector<morvo::testing::Scene> at_mouth_scenes;
+    for (const auto& [what, frame] : views) {
+        Pipeline p(detector.parent_path());
+        double total = 0;
+        constexpr int kFrames = 80;  // 10 s at the working rate
+        for (int i = 0; i < kFrames; ++i) {
+            const auto when = t0 + std::chrono::duration_cast<Clock::duration>(gap * i);
+            const auto start = Clock::now();
+            p.analyse(frame, when);
+            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+        const double per_frame = total / kFrames;
+        std::printf("analysis with %s: mean %.1f ms per frame -> %.1f %% of one core\n", what, per_frame,
+                    per_frame * Thresholds::kAnalysisFps / 10);
+    }
+    at_mouth_scenes.push_back({views[2].second, true});
+
+    // The whole program on the clips paced in real time.
     const fs::path clip = fs::temp_directory_path() / "morvo-bench-clip.avi";
     morvo::testing::write_clip(clip, scenes, kFps, kSecondsPerScene, 2);
     const std::string source = "filesrc location=" + clip.string() +
                                " ! avidemux ! jpegdec ! videoconvert ! video/x-raw,format=BGR ! appsink sync=true";
     const double plain = program_cpu_share(detector, source, false);
     const double with_preview = program_cpu_share(detector, source, true);
+    morvo::testing::write_clip(clip, at_mouth_scenes, kFps, 14);
+    const double hand_in_view = program_cpu_share(detector, source, false);
     fs::remove(clip);
     std::printf("program: %.1f %% of one core over 10 s of real-time video, decoding included (goal <= 15)\n", plain);
     std::printf("program with the camera preview read by the app: %.1f %% of one core (goal <= 15)\n", with_preview);
+    std::printf("program with a hand at the mouth all the time: %.1f %% of one core (goal <= 15)\n", hand_in_view);
     return 0;
 }

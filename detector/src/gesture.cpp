@@ -1,15 +1,69 @@
 #include "gesture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace morvo::detector {
 
-float mouth_distance_ratio(const std::vector<Point>& fingertips, Point mouth, float face_width) {
-    if (face_width <= 0 || fingertips.empty()) return std::numeric_limits<float>::infinity();
+namespace {
+
+// The outer lip contour of the face mesh, clockwise from the right corner.
+constexpr int kOuterLips[] = {61, 185, 40, 39, 37, 0, 267, 269, 270, 409, 291,
+                              375, 321, 405, 314, 17, 84, 181, 91, 146};
+constexpr int kRightCorner = 61, kLeftCorner = 291;
+constexpr int kMeshSize = 468;
+
+float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Distance from p to the segment ab.
+float segment_distance(Point p, Point a, Point b) {
+    const float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const float t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+    return distance(p, {a.x + t * dx, a.y + t * dy});
+}
+
+bool inside(Point p, const std::vector<Point>& polygon) {
+    bool in = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point a = polygon[i], b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    }
+    return in;
+}
+
+}  // namespace
+
+Lips lips_from_mesh(const std::vector<Point>& mesh) {
+    Lips lips;
+    if (mesh.size() != kMeshSize) return lips;
+    for (int i : kOuterLips) lips.outline.push_back(mesh[i]);
+    lips.width = distance(mesh[kRightCorner], mesh[kLeftCorner]);
+    return lips;
+}
+
+Lips lips_around(Point mouth, float face_width) {
+    // An ellipse of the usual proportions: lips 0.4 face widths wide, a third as high.
+    Lips lips;
+    lips.width = 0.4f * face_width;
+    constexpr int kSteps = 16;
+    for (int i = 0; i < kSteps; ++i) {
+        const float a = 2 * std::numbers::pi_v<float> * i / kSteps;
+        lips.outline.push_back({mouth.x + lips.width / 2 * std::cos(a), mouth.y + lips.width / 6 * std::sin(a)});
+    }
+    return lips;
+}
+
+float lips_distance_ratio(const std::vector<Point>& points, const Lips& lips, float thickness) {
+    if (points.empty() || lips.outline.size() < 3 || lips.width <= 0) return std::numeric_limits<float>::infinity();
     float best = std::numeric_limits<float>::infinity();
-    for (const auto& f : fingertips) best = std::min(best, std::hypot(f.x - mouth.x, f.y - mouth.y));
-    return best / face_width;
+    for (const auto& p : points) {
+        if (inside(p, lips.outline)) return 0;
+        for (size_t i = 0, j = lips.outline.size() - 1; i < lips.outline.size(); j = i++)
+            best = std::min(best, segment_distance(p, lips.outline[j], lips.outline[i]));
+    }
+    return std::max(0.0f, best - thickness) / lips.width;
 }
 
 EventWindow::EventWindow(std::chrono::milliseconds window, float share, int min_frames,

@@ -9,8 +9,24 @@
 
 namespace morvo::detector {
 
-// The smallest fingertip distance to the mouth, as a share of the face width.
-float mouth_distance_ratio(const std::vector<Point>& fingertips, Point mouth, float face_width);
+// The lips' outer outline, in frame pixels, and their width (corner to corner).
+struct Lips {
+    std::vector<Point> outline;
+    float width = 0;
+};
+
+// The lips in the 468 face-mesh landmarks.
+Lips lips_from_mesh(const std::vector<Point>& mesh);
+
+// Lips guessed from the face box alone, around its mouth keypoint, for when
+// the face mesh is unsure.
+Lips lips_around(Point mouth, float face_width);
+
+// How close the nearest of the points comes to the lips, in lip widths: 0
+// on or inside the outline (infinite with no points or no lips). The points
+// are joints inside a finger: `thickness` pixels around each (half the
+// finger's width) count as the finger too.
+float lips_distance_ratio(const std::vector<Point>& points, const Lips& lips, float thickness = 0);
 
 struct GestureEvent {
     float share;  // of the window's frames that were at the mouth

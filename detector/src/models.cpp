@@ -11,9 +11,10 @@ namespace morvo::detector {
 
 namespace {
 
-constexpr int kFaceInput = 128, kPalmInput = 192, kHandInput = 224;
+constexpr int kShortFaceInput = 128, kFullFaceInput = 192, kPalmInput = 192, kHandInput = 224, kMeshInput = 192;
 constexpr int kFaceKeypoints = 6, kPalmKeypoints = 7;
-constexpr int kMouthKeypoint = 3;
+constexpr int kRightEyeKeypoint = 0, kLeftEyeKeypoint = 1, kMouthKeypoint = 3;
+constexpr int kMeshLandmarks = 468;
 constexpr int kWrist = 0, kMiddleFingerBase = 2;
 
 cv::dnn::Net load(const std::filesystem::path& model) {
@@ -94,21 +95,48 @@ cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, 
                                   false, CV_32F);
 }
 
-FaceDetector::FaceDetector(const std::filesystem::path& model)
-    : net_(load(model)), anchors_(make_anchors(kFaceInput, {8, 16, 16, 16}, {2, 2, 2, 2})) {}
+FaceDetector::FaceDetector(const std::filesystem::path& model, FaceRange range)
+    : net_(load(model)),
+      input_(range == FaceRange::kShort ? kShortFaceInput : kFullFaceInput),
+      anchors_(range == FaceRange::kShort ? make_anchors(kShortFaceInput, {8, 16, 16, 16}, {2, 2, 2, 2})
+                                          : make_anchors(kFullFaceInput, {4}, {1})) {
+    // The two models name their outputs differently; their order is the same.
+    const auto names = net_.getUnconnectedOutLayersNames();
+    for (const auto& name : names) (name.find("class") != std::string::npos ? scores_ : boxes_) = name;
+}
 
-std::vector<Face> FaceDetector::detect(const cv::Mat& frame) {
-    const SquareRoi roi = whole_frame(frame);
-    const auto found = detect_boxes(net_, crop_blob(frame, roi, kFaceInput, -1, 1), {"regressors", "classificators"},
-                                    anchors_, kFaceInput, kFaceKeypoints, Thresholds::kFaceScore,
-                                    Thresholds::kFaceNmsIou);
+std::vector<Face> FaceDetector::detect(const cv::Mat& frame) { return detect(frame, whole_frame(frame)); }
+
+std::vector<Face> FaceDetector::detect(const cv::Mat& frame, const SquareRoi& roi) {
+    const auto found = detect_boxes(net_, crop_blob(frame, roi, input_, -1, 1), {boxes_, scores_}, anchors_, input_,
+                                    kFaceKeypoints, Thresholds::kFaceScore, Thresholds::kFaceNmsIou);
     std::vector<Face> faces;
     for (const auto& d : found) {
         const Point tl = roi.to_frame({d.xmin, d.ymin}), br = roi.to_frame({d.xmin + d.width, d.ymin + d.height});
         faces.push_back({d.score, cv::Rect2f(tl.x, tl.y, br.x - tl.x, br.y - tl.y),
-                         roi.to_frame(d.keypoints[kMouthKeypoint])});
+                         roi.to_frame(d.keypoints[kMouthKeypoint]), roi.to_frame(d.keypoints[kRightEyeKeypoint]),
+                         roi.to_frame(d.keypoints[kLeftEyeKeypoint])});
     }
     return faces;
+}
+
+SquareRoi face_landmark_roi(const Face& face) {
+    // The eyes, from the person's right to left, lie along the crop's x axis.
+    const float rotation = normalize_angle(std::atan2(face.left_eye.y - face.right_eye.y, face.left_eye.x - face.right_eye.x));
+    return {face.box.x + face.box.width / 2, face.box.y + face.box.height / 2,
+            std::max(face.box.width, face.box.height) * Thresholds::kFaceMeshRoiScale, rotation};
+}
+
+FaceLandmarker::FaceLandmarker(const std::filesystem::path& model) : net_(load(model)) {}
+
+FaceMesh FaceLandmarker::detect(const cv::Mat& frame, const SquareRoi& roi) {
+    // The first output: 468 landmarks (x, y, z) in input pixels; the second: a face-present logit.
+    const auto outs = run(net_, crop_blob(frame, roi, kMeshInput, 0, 1), {"conv2d_21", "conv2d_31"});
+    FaceMesh mesh{1 / (1 + std::exp(-outs[1].ptr<float>()[0])), {}};
+    const float* v = outs[0].ptr<float>();
+    for (int i = 0; i < kMeshLandmarks; ++i)
+        mesh.landmarks.push_back(roi.to_frame({v[3 * i] / kMeshInput, v[3 * i + 1] / kMeshInput}));
+    return mesh;
 }
 
 PalmDetector::PalmDetector(const std::filesystem::path& model)
@@ -145,24 +173,35 @@ Hand HandLandmarker::detect(const cv::Mat& frame, const SquareRoi& roi) {
 }
 
 SquareRoi Hand::next_roi() const {
-    constexpr int kLandmarkWrist = 0, kLandmarkMiddleBase = 9;
-    const float r = upright_rotation(landmarks[kLandmarkWrist], landmarks[kLandmarkMiddleBase]);
+    constexpr int kLandmarkWrist = 0, kIndexBase = 5, kMiddleBase = 9, kRingBase = 13;
+    // Turned from the wrist towards the knuckles, mostly the middle one's.
+    const Point knuckles{0.25f * (landmarks[kIndexBase].x + landmarks[kRingBase].x) / 2 + 0.75f * landmarks[kMiddleBase].x,
+                         0.25f * (landmarks[kIndexBase].y + landmarks[kRingBase].y) / 2 + 0.75f * landmarks[kMiddleBase].y};
+    const float r = upright_rotation(landmarks[kLandmarkWrist], knuckles);
     const float c = std::cos(r), s = std::sin(r);
-    // The landmarks' extent in the hand's own upright frame.
+    // The extent of the palm and the fingers' first joints, in the hand's
+    // upright frame: unlike the fingertips, they stay spread in a fist, so
+    // the region does not shrink when the fingers curl.
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const auto& p : landmarks) {
+    for (int i : {0, 1, 2, 3, 5, 6, 9, 10, 13, 14, 17, 18}) {
+        const Point& p = landmarks[i];
         const float u = p.x * c + p.y * s, v = -p.x * s + p.y * c;
         x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
     }
-    const float u = (x0 + x1) / 2, v = (y0 + y1) / 2;
+    const float u = (x0 + x1) / 2, v = (y0 + y1) / 2 + Thresholds::kTrackRoiShift * (y1 - y0);
     return {u * c - v * s, u * s + v * c, std::max(x1 - x0, y1 - y0) * Thresholds::kTrackRoiScale, r};
 }
 
-std::vector<Point> Hand::fingertips() const {
-    std::vector<Point> tips;
-    if (landmarks.size() == 21)
-        for (int i : {4, 8, 12, 16, 20}) tips.push_back(landmarks[i]);
-    return tips;
+float Hand::palm_width() const {
+    constexpr int kIndexBase = 5, kLittleBase = 17;
+    if (landmarks.size() != 21) return 0;
+    return std::hypot(landmarks[kIndexBase].x - landmarks[kLittleBase].x, landmarks[kIndexBase].y - landmarks[kLittleBase].y);
+}
+
+std::vector<Point> Hand::finger_joints() const {
+    // 0 is the wrist, 1 the thumb's base; 2-4 the thumb, then four per finger.
+    if (landmarks.size() != 21) return {};
+    return {landmarks.begin() + 2, landmarks.end()};
 }
 
 }  // namespace morvo::detector

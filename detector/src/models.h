@@ -33,18 +33,45 @@ cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, 
 
 struct Face {
     float score;
-    cv::Rect2f box;  // frame pixels
-    Point mouth;     // frame pixels
+    cv::Rect2f box;                // frame pixels
+    Point mouth;                   // frame pixels
+    Point right_eye, left_eye;     // the person's own right and left, frame pixels
 };
+
+// Where the face landmarks are looked for: a square around the face box,
+// turned so the eyes are level.
+SquareRoi face_landmark_roi(const Face& face);
+
+// The short-range model finds faces within about 2 m of the camera; the
+// full-range one also finds those farther away, at a higher cost.
+enum class FaceRange { kShort, kFull };
 
 class FaceDetector {
 public:
-    explicit FaceDetector(const std::filesystem::path& model);
+    FaceDetector(const std::filesystem::path& model, FaceRange range);
+    // Faces in the region (the whole frame by default).
     std::vector<Face> detect(const cv::Mat& frame);
+    std::vector<Face> detect(const cv::Mat& frame, const SquareRoi& region);
 
 private:
     cv::dnn::Net net_;
+    int input_;
     std::vector<Anchor> anchors_;
+    cv::String boxes_, scores_;
+};
+
+struct FaceMesh {
+    float presence;
+    std::vector<Point> landmarks;  // 468, frame pixels
+};
+
+class FaceLandmarker {
+public:
+    explicit FaceLandmarker(const std::filesystem::path& model);
+    FaceMesh detect(const cv::Mat& frame, const SquareRoi& roi);
+
+private:
+    cv::dnn::Net net_;
 };
 
 // The region of a hand box turned so that the fingers point up: from the
@@ -69,7 +96,11 @@ private:
 struct Hand {
     float presence;
     std::vector<Point> landmarks;  // 21, frame pixels
-    std::vector<Point> fingertips() const;
+    // The joints that can touch the mouth in biting: every finger joint and
+    // tip, the thumb's too, but not the wrist or the base of the palm.
+    std::vector<Point> finger_joints() const;
+    // Across the knuckles, from the index finger's to the little finger's.
+    float palm_width() const;
     // Where to look for this hand in the next frame.
     SquareRoi next_roi() const;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Every tuning value of the detector, in one place. Measured on the demo
-// photos (finger at the mouth and not) and a webcam at arm's length.
+// Every tuning value of the detector, in one place, with its reason. The
+// values were checked on the labelled evaluation set (bench/detector_eval)
+// and a webcam at arm's length.
 #include <chrono>
 
 namespace morvo::detector {
@@ -13,6 +14,9 @@ struct Thresholds {
     // landmarks on every analysed frame.
     static constexpr double kAnalysisFps = 8.0;
     static constexpr auto kFaceInterval = std::chrono::milliseconds(250);
+    // With no face in view both face models run; twice a second is enough
+    // to notice someone sitting down.
+    static constexpr auto kFaceIntervalAway = std::chrono::milliseconds(500);
     static constexpr auto kPalmInterval = std::chrono::milliseconds(600);
     // A new palm search is skipped while the region around the face has not
     // changed since a search that found nothing (mean grey-level change per
@@ -20,7 +24,12 @@ struct Thresholds {
     static constexpr double kStillRegion = 3.0;
     static constexpr auto kPalmSearchAtLeast = std::chrono::seconds(3);
 
-    // Face detection (short range, 128 x 128).
+    // Face detection: short range (128 x 128) on the whole frame, then full
+    // range (192 x 192) for faces too small for it (below about 12 % of the
+    // frame width). A face once found is looked for in a square this many
+    // face widths wide around it, where it is large enough for the short
+    // range model at any distance.
+    static constexpr float kFaceRegionScale = 3.0f;
     static constexpr float kFaceScore = 0.5f;
     static constexpr float kFaceNmsIou = 0.3f;
     // A face box follows new detections with this weight, and is held this
@@ -28,18 +37,47 @@ struct Thresholds {
     static constexpr float kFaceSmoothing = 0.5f;
     static constexpr auto kFaceHold = std::chrono::milliseconds(1200);
 
-    // Palm detection (lite, 192 x 192) in a square around the face.
-    static constexpr float kPalmScore = 0.5f;
-    static constexpr float kPalmNmsIou = 0.3f;
-    static constexpr float kPalmSearchScale = 3.0f;  // search square side / face width
-    // Hand landmarks (lite, 224 x 224) in a square around the palm.
-    static constexpr float kHandPresence = 0.5f;
-    static constexpr float kHandRoiScale = 2.6f;  // ROI side / palm box side
-    static constexpr float kTrackRoiScale = 1.6f;  // ROI side / landmarks' extent
+    // Face landmarks (192 x 192): the crop's side per face box side, as the
+    // model was trained (the box with a margin for forehead and chin).
+    static constexpr float kFaceMeshRoiScale = 1.5f;
 
-    // "At the mouth": a fingertip closer to the mouth point than this
-    // fraction of the face width.
-    static constexpr float kMouthReach = 0.45f;
+    // Palm detection (lite, 192 x 192) in a square around the face. Lower
+    // than the model's usual 0.5: a hand at the mouth is partly hidden and
+    // seen from its side, and a hand found in error is dropped by the
+    // landmark model's presence score or lies away from the lips.
+    static constexpr float kPalmScore = 0.35f;
+    static constexpr float kPalmNmsIou = 0.3f;
+    // The search square is this many face widths wide, its centre this many
+    // below the face's: a hand at the mouth has its palm below the chin.
+    static constexpr float kPalmSearchScale = 4.0f;
+    static constexpr float kPalmSearchDrop = 0.6f;
+    // Hand landmarks (lite, 224 x 224) in a square around the palm. A fist
+    // scores lower than an open hand; at 0.5 it was lost every few frames.
+    static constexpr float kHandPresence = 0.35f;
+    static constexpr float kHandRoiScale = 2.6f;  // ROI side / palm box side
+    // A followed hand's next region: its palm's extent times this, moved
+    // this share of it towards the fingers (as the hand model was trained).
+    static constexpr float kTrackRoiScale = 2.0f;
+    static constexpr float kTrackRoiShift = -0.1f;
+    // A followed hand that is lost is searched for at once in a square this
+    // much larger than its last region, not at the next regular search.
+    static constexpr float kLostHandSearchScale = 1.3f;
+
+    // "At the mouth": a finger joint (tip, middle joints or knuckle) on
+    // the lips or within this many lip widths of their outline (about 1 cm).
+    // A chin rests about one lip width below the lower lip, a jaw rest
+    // farther to the side: both stay out.
+    static constexpr float kLipsReach = 0.2f;
+    // Joints lie inside the finger: its surface is about this share of the
+    // palm's width away (the knuckles of the index and little fingers are
+    // three finger widths apart).
+    static constexpr float kFingerHalfWidth = 0.17f;
+    // The lips are looked at (face landmarks) only while a joint is within
+    // this many face widths of the mouth keypoint; the face landmarks count
+    // when the model is at least this sure it sees a face, else the lips
+    // are guessed from the face box.
+    static constexpr float kLipsLookReach = 0.8f;
+    static constexpr float kFaceMeshPresence = 0.5f;
 
     // An event: at-mouth in this share of the frames of the last window.
     static constexpr auto kEventWindow = std::chrono::milliseconds(1000);

@@ -4,26 +4,77 @@
 
 #include "detection_log_writer.h"
 #include "gesture.h"
+#include "thresholds.h"
 
 namespace morvo::detector {
 
 using namespace std::chrono_literals;
 
-TEST(MouthDistance, NearestFingertipPerFaceWidth) {
-    const Point mouth{100, 100};
+// Lips 100 px wide and 30 px high around (200, 100), as the face mesh outlines them.
+Lips test_lips() {
+    Lips lips;
+    for (int i = 0; i < 20; ++i) {
+        const float a = 2 * 3.14159265f * i / 20;
+        lips.outline.push_back({200 + 50 * std::cos(a), 100 + 15 * std::sin(a)});
+    }
+    lips.width = 100;
+    return lips;
+}
+
+TEST(AtTheLips, WhichJointPositionsCount) {
+    const Lips lips = test_lips();
     struct Case {
-        std::vector<Point> tips;
-        float face_width;
-        float ratio;
+        const char* where;
+        Point joint;
+        float thickness;
+        bool at_mouth;
     };
+    // Distances in lip widths from the outline; a joint lies inside its
+    // finger, so half the finger's width counts too.
     const Case cases[] = {
-        {{{100, 100}}, 80, 0},
-        {{{140, 100}, {300, 300}}, 80, 0.5f},
-        {{{300, 300}, {100, 130}}, 60, 0.5f},
-        {{}, 80, INFINITY},
-        {{{100, 100}}, 0, INFINITY},
+        {"fingertip on the middle of the lips", {200, 100}, 0, true},
+        {"fingertip at a corner", {252, 100}, 0, true},
+        {"fingertip just above the upper lip", {200, 75}, 0, true},
+        {"side of a finger along the lower lip", {200, 140}, 20, true},
+        {"knuckle pressed under the lower lip", {215, 145}, 17, true},
+        {"chin resting on a knuckle, a lip width below", {200, 215}, 17, false},
+        {"jaw beside the mouth", {300, 160}, 17, false},
+        {"cheek beside the corner", {290, 80}, 0, false},
+        {"side of the nose", {170, 30}, 0, false},
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(mouth_distance_ratio(c.tips, mouth, c.face_width), c.ratio);
+    for (const auto& c : cases) {
+        const float ratio = lips_distance_ratio({c.joint}, lips, c.thickness);
+        EXPECT_EQ(ratio <= Thresholds::kLipsReach, c.at_mouth) << c.where << ": " << ratio;
+    }
+}
+
+TEST(AtTheLips, NearestJointCountsInLipWidths) {
+    const Lips lips = test_lips();
+    EXPECT_FLOAT_EQ(lips_distance_ratio({{200, 100}, {900, 900}}, lips), 0);  // one inside is enough
+    EXPECT_NEAR(lips_distance_ratio({{900, 900}, {200, 165}}, lips), 0.5f, 0.01f);
+    EXPECT_NEAR(lips_distance_ratio({{200, 165}}, lips, 20), 0.3f, 0.01f);
+    EXPECT_FLOAT_EQ(lips_distance_ratio({{200, 165}}, lips, 80), 0);  // never below zero
+    EXPECT_TRUE(std::isinf(lips_distance_ratio({}, lips)));
+    EXPECT_TRUE(std::isinf(lips_distance_ratio({{200, 100}}, Lips{})));
+}
+
+TEST(AtTheLips, LipsFromTheFaceMesh) {
+    std::vector<Point> mesh(468, Point{0, 0});
+    mesh[61] = {150, 100};  // right corner
+    mesh[291] = {250, 100};  // left corner
+    mesh[0] = {200, 85};
+    mesh[17] = {200, 115};
+    const Lips lips = lips_from_mesh(mesh);
+    EXPECT_EQ(lips.outline.size(), 20u);
+    EXPECT_FLOAT_EQ(lips.width, 100);
+    EXPECT_TRUE(lips_from_mesh(std::vector<Point>(10)).outline.empty());
+}
+
+TEST(AtTheLips, LipsGuessedFromTheFaceBox) {
+    const Lips lips = lips_around({320, 300}, 200);
+    EXPECT_FLOAT_EQ(lips.width, 80);
+    EXPECT_FLOAT_EQ(lips_distance_ratio({{320, 300}}, lips), 0);
+    EXPECT_NEAR(lips_distance_ratio({{320, 340}}, lips), (40 - 80 / 6.0f) / 80, 0.02f);
 }
 
 class EventWindowTest : public ::testing::Test {

@@ -35,6 +35,35 @@ TEST(UprightRotation, TurnsTheFingersUp) {
     EXPECT_NEAR(upright_rotation({0, 0}, {10, 0}), std::numbers::pi_v<float> / 2, 1e-6);  // pointing right
 }
 
+// An open hand, upright: wrist at the bottom, fingers up (landmark order of
+// the hand model).
+Hand open_hand() {
+    Hand h{1, {}};
+    h.landmarks = {{100, 200}, {80, 185}, {70, 165}, {62, 150}, {55, 135}};  // wrist, thumb
+    for (float x : {85.0f, 100.0f, 115.0f, 130.0f})
+        for (float y : {140.0f, 115.0f, 100.0f, 85.0f}) h.landmarks.push_back({x, y});
+    return h;
+}
+
+TEST(HandGeometry, JointsAndPalm) {
+    const Hand h = open_hand();
+    const auto joints = h.finger_joints();
+    ASSERT_EQ(joints.size(), 19u);  // all but the wrist and the thumb's base
+    EXPECT_FLOAT_EQ(joints.front().x, 70);
+    EXPECT_FLOAT_EQ(h.palm_width(), 45);  // index knuckle to little finger knuckle
+}
+
+TEST(HandGeometry, ARegionThatHoldsWhenTheFingersCurl) {
+    const Hand open = open_hand();
+    Hand fist = open;
+    for (int tip : {4, 7, 8, 11, 12, 15, 16, 19, 20}) fist.landmarks[tip].y = 135;  // fingers folded onto the palm
+    const SquareRoi a = open.next_roi(), b = fist.next_roi();
+    EXPECT_NEAR(a.rotation, 0, 0.05);
+    EXPECT_FLOAT_EQ(a.side, b.side);
+    EXPECT_FLOAT_EQ(a.cy, b.cy);
+    EXPECT_GT(a.side, 2 * 45);  // the palm with room for the fingers
+}
+
 TEST(RegionChange, StillAndMovedRegions) {
     cv::Mat frame(240, 320, CV_8UC3, cv::Scalar(40, 80, 120));
     const SquareRoi roi{160, 120, 100, 0};

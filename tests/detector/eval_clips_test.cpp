@@ -1,0 +1,84 @@
+// A small part of the labelled evaluation set, whose outcomes must hold:
+// biting styles that fire, resting and other poses that do not, and faces
+// found far from the camera.
+#include <gtest/gtest.h>
+
+#include <opencv2/core/utility.hpp>
+
+#include <map>
+#include <string>
+
+#include "eval_run.h"
+#include "eval_set.h"
+
+namespace morvo::evaluation {
+
+namespace {
+
+struct Expected {
+    const char* clip;
+    bool fired;
+};
+
+class EvaluationClips : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        cv::setNumThreads(1);
+        for (auto& clip : build_set(MORVO_TEST_PHOTOS, MORVO_MODELS, {.distances = true, .max_faces = 2}))
+            clips_->emplace(clip.name, std::move(clip));
+        runner_ = new ClipRunner(MORVO_MODELS);
+    }
+    static void TearDownTestSuite() {
+        delete runner_;
+        clips_->clear();
+    }
+    static ClipOutcome run(const std::string& name) {
+        const auto it = clips_->find(name);
+        if (it == clips_->end()) ADD_FAILURE() << "no clip " << name;
+        return it == clips_->end() ? ClipOutcome{} : runner_->run(it->second.frame);
+    }
+    static void expect_all(const std::vector<Expected>& table) {
+        for (const auto& e : table) EXPECT_EQ(run(e.clip).fired, e.fired) << e.clip;
+    }
+
+    static inline std::map<std::string, Clip>* clips_ = new std::map<std::string, Clip>;
+    static inline ClipRunner* runner_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EvaluationClips, BitingStylesFire) {
+    expect_all({
+        {"sample1-1 fingertip at the lips, centre, right hand", true},
+        {"sample1-1 fingertip at the lips, centre, left hand", true},
+        {"sample1-2 fingertip at the lips, corner, left hand", true},
+        {"sample1-1 fingertip between the teeth, centre, right hand", true},
+        {"sample1-2 side of a finger at the mouth, level, right hand", true},
+        {"sample1-1 knuckle at the mouth, tilted, left hand", true},
+    });
+}
+
+TEST_F(EvaluationClips, RestsAndOtherPosesDoNot) {
+    expect_all({
+        {"sample1-1 alone", false},
+        {"sample1-1 chin resting on a hand, fist, right hand", false},
+        {"sample1-2 chin resting on a hand, fingers, left hand", false},
+        {"sample1-1 jaw resting on a hand, fist, left hand", false},
+        {"sample1-1 thinking pose, left hand", false},
+        {"sample1-2 phone at the ear, left hand", false},
+        {"sample1-1 drinking from a bottle, left hand", false},
+        {"sample1-2 hand raised beside the face, left hand", false},
+        {"sample1-1 fingertip at the temple, left hand", false},
+    });
+}
+
+TEST_F(EvaluationClips, FacesFoundFarFromTheCamera) {
+    for (const char* name : {"sample1-1 alone at 12 %", "sample1-1 alone at 8 %", "sample1-2 alone at 8 %"}) {
+        const ClipOutcome out = run(name);
+        EXPECT_EQ(out.face_frames, out.frames) << name;
+        EXPECT_FALSE(out.fired) << name;
+    }
+    EXPECT_TRUE(run("sample1-1 fingertip at 12 %").fired);
+}
+
+}  // namespace morvo::evaluation

@@ -1,0 +1,39 @@
+#include "eval_run.h"
+
+#include <algorithm>
+
+#include "gesture.h"
+#include "thresholds.h"
+
+namespace morvo::evaluation {
+
+using detector::Thresholds;
+
+namespace {
+constexpr auto kClipLength = std::chrono::seconds(2);
+}
+
+ClipRunner::ClipRunner(const std::filesystem::path& models) : fresh_(models) {}
+
+ClipOutcome ClipRunner::run(const cv::Mat& frame) const {
+    // Copies share the loaded networks and start with no face or hand.
+    detector::Pipeline pipeline = fresh_;
+    detector::EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
+                                 Thresholds::kCooldown);
+    const auto gap = std::chrono::duration_cast<detector::Pipeline::Clock::duration>(
+        std::chrono::duration<double>(1.0 / Thresholds::kAnalysisFps));
+    ClipOutcome out;
+    const detector::Pipeline::Clock::time_point start{};
+    for (auto when = start; when - start < kClipLength; when += gap) {
+        const auto v = pipeline.analyse(frame, when);
+        out.frames++;
+        out.face_frames += v.face;
+        out.hand_frames += v.hand;
+        out.at_mouth_frames += v.at_mouth;
+        if (v.hand) out.nearest = std::min(out.nearest, v.distance_ratio);
+        if (window.add(when, v.at_mouth)) out.fired = true;
+    }
+    return out;
+}
+
+}  // namespace morvo::evaluation

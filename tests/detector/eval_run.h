@@ -1,0 +1,29 @@
+#pragma once
+// Runs the detector's pipeline and event rule over one still frame held as
+// a clip, as the program would see it from the camera.
+#include <opencv2/core.hpp>
+
+#include <cmath>
+#include <filesystem>
+
+#include "pipeline.h"
+
+namespace morvo::evaluation {
+
+struct ClipOutcome {
+    bool fired = false;  // an event: the alert would sound
+    int frames = 0, face_frames = 0, hand_frames = 0, at_mouth_frames = 0;
+    float nearest = INFINITY;  // the finger joints' closest approach to the lips, lip widths
+};
+
+class ClipRunner {
+public:
+    explicit ClipRunner(const std::filesystem::path& models);
+    // Each clip starts from a fresh pipeline, as a new session would.
+    ClipOutcome run(const cv::Mat& frame) const;
+
+private:
+    detector::Pipeline fresh_;
+};
+
+}  // namespace morvo::evaluation
