@@ -14,6 +14,11 @@ SquareRoi around(const Face& face, float scale) {
     return {face.box.x + face.box.width / 2, face.box.y + face.box.height / 2, face.box.width * scale, 0};
 }
 
+float distance_to(const Face& from, const Face& to) {
+    return std::hypot(from.box.x + from.box.width / 2 - (to.box.x + to.box.width / 2),
+                      from.box.y + from.box.height / 2 - (to.box.y + to.box.height / 2));
+}
+
 float nearest(const std::vector<Point>& points, Point to) {
     float best = INFINITY;
     for (const auto& p : points) best = std::min(best, std::hypot(p.x - to.x, p.y - to.y));
@@ -52,9 +57,16 @@ std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point
         if (face_ && when - face_seen_ > Thresholds::kFaceHold) face_.reset();
         return face_;
     }
-    // The user is the largest face in view.
-    const Face& f = *std::max_element(found.begin(), found.end(),
-                                      [](const Face& a, const Face& b) { return a.box.area() < b.box.area(); });
+    // The user is the largest face in view; once found, the face nearest to
+    // where they were, so a hand over their mouth never hands the lips over
+    // to someone beside them.
+    const Face& f = face_ ? *std::min_element(found.begin(), found.end(),
+                                              [this](const Face& a, const Face& b) {
+                                                  return distance_to(*face_, a) < distance_to(*face_, b);
+                                              })
+                          : *std::max_element(found.begin(), found.end(), [](const Face& a, const Face& b) {
+                                return a.box.area() < b.box.area();
+                            });
     if (!face_) {
         face_ = f;
     } else {
