@@ -19,6 +19,7 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -145,7 +146,7 @@ int main() {
     auto frame_of = [&clips](const std::string& name) {
         for (const auto& c : clips)
             if (c.name == name) return c.frame;
-        return cv::Mat();
+        throw std::runtime_error("no clip " + name);
     };
     const cv::Mat empty_room(480, 640, CV_8UC3, cv::Scalar(60, 70, 80));
     const std::vector<std::pair<const char*, cv::Mat>> views = {
@@ -154,7 +155,6 @@ int main() {
         {"a hand at the mouth", frame_of("sample1-1 knuckle at the mouth, tilted, left hand")},
         {"a hand raised beside the face", frame_of("sample1-2 hand raised beside the face, left hand")},
     };
-    std::vector<morvo::testing::Scene> at_mouth_scenes;
     for (const auto& [what, frame] : views) {
         Pipeline p(detector.parent_path());
         double total = 0;
@@ -169,7 +169,6 @@ int main() {
         std::printf("analysis with %s: mean %.1f ms per frame -> %.1f %% of one core\n", what, per_frame,
                     per_frame * Thresholds::kAnalysisFps / 10);
     }
-    at_mouth_scenes.push_back({views[2].second, true});
 
     // The whole program on the clips paced in real time.
     const fs::path clip = fs::temp_directory_path() / "morvo-bench-clip.avi";
@@ -178,7 +177,7 @@ int main() {
                                " ! avidemux ! jpegdec ! videoconvert ! video/x-raw,format=BGR ! appsink sync=true";
     const double plain = program_cpu_share(detector, source, false);
     const double with_preview = program_cpu_share(detector, source, true);
-    morvo::testing::write_clip(clip, at_mouth_scenes, kFps, 14);
+    morvo::testing::write_clip(clip, {{views[2].second, true}}, kFps, 14);
     const double hand_in_view = program_cpu_share(detector, source, false);
     fs::remove(clip);
     std::printf("program: %.1f %% of one core over 10 s of real-time video, decoding included (goal <= 15)\n", plain);

@@ -15,8 +15,6 @@ constexpr int kOuterLips[] = {61, 185, 40, 39, 37, 0, 267, 269, 270, 409, 291,
 constexpr int kRightCorner = 61, kLeftCorner = 291;
 constexpr int kMeshSize = 468;
 
-float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // Distance from p to the segment ab.
 float segment_distance(Point p, Point a, Point b) {
     const float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;

@@ -123,8 +123,8 @@ std::vector<Face> FaceDetector::detect(const cv::Mat& frame, const SquareRoi& ro
 SquareRoi face_landmark_roi(const Face& face) {
     // The eyes, from the person's right to left, lie along the crop's x axis.
     const float rotation = normalize_angle(std::atan2(face.left_eye.y - face.right_eye.y, face.left_eye.x - face.right_eye.x));
-    return {face.box.x + face.box.width / 2, face.box.y + face.box.height / 2,
-            std::max(face.box.width, face.box.height) * Thresholds::kFaceMeshRoiScale, rotation};
+    const Point c = face.centre();
+    return {c.x, c.y, std::max(face.box.width, face.box.height) * Thresholds::kFaceMeshRoiScale, rotation};
 }
 
 FaceLandmarker::FaceLandmarker(const std::filesystem::path& model) : net_(load(model)) {}
@@ -195,7 +195,7 @@ SquareRoi Hand::next_roi() const {
 float Hand::palm_width() const {
     constexpr int kIndexBase = 5, kLittleBase = 17;
     if (landmarks.size() != 21) return 0;
-    return std::hypot(landmarks[kIndexBase].x - landmarks[kLittleBase].x, landmarks[kIndexBase].y - landmarks[kLittleBase].y);
+    return distance(landmarks[kIndexBase], landmarks[kLittleBase]);
 }
 
 std::vector<Point> Hand::finger_joints() const {

@@ -36,6 +36,7 @@ struct Face {
     cv::Rect2f box;                // frame pixels
     Point mouth;                   // frame pixels
     Point right_eye, left_eye;     // the person's own right and left, frame pixels
+    Point centre() const { return {box.x + box.width / 2, box.y + box.height / 2}; }
 };
 
 // Where the face landmarks are looked for: a square around the face box,

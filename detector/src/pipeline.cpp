@@ -11,17 +11,13 @@ namespace morvo::detector {
 namespace {
 
 SquareRoi around(const Face& face, float scale) {
-    return {face.box.x + face.box.width / 2, face.box.y + face.box.height / 2, face.box.width * scale, 0};
-}
-
-float distance_to(const Face& from, const Face& to) {
-    return std::hypot(from.box.x + from.box.width / 2 - (to.box.x + to.box.width / 2),
-                      from.box.y + from.box.height / 2 - (to.box.y + to.box.height / 2));
+    const Point c = face.centre();
+    return {c.x, c.y, face.box.width * scale, 0};
 }
 
 float nearest(const std::vector<Point>& points, Point to) {
     float best = INFINITY;
-    for (const auto& p : points) best = std::min(best, std::hypot(p.x - to.x, p.y - to.y));
+    for (const auto& p : points) best = std::min(best, distance(p, to));
     return best;
 }
 
@@ -61,8 +57,8 @@ std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point
     // where they were, so a hand over their mouth never hands the lips over
     // to someone beside them.
     const Face& f = face_ ? *std::min_element(found.begin(), found.end(),
-                                              [this](const Face& a, const Face& b) {
-                                                  return distance_to(*face_, a) < distance_to(*face_, b);
+                                              [c = face_->centre()](const Face& a, const Face& b) {
+                                                  return distance(c, a.centre()) < distance(c, b.centre());
                                               })
                           : *std::max_element(found.begin(), found.end(), [](const Face& a, const Face& b) {
                                 return a.box.area() < b.box.area();
@@ -88,6 +84,8 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
     if (!hand_roi_ && lost_hand_) {
         // A hand lost while followed (a fist, a fast turn) is most likely
         // still where it was: look there now rather than at the next search.
+        // When this close look misses, the wider search below may still run
+        // in the same frame: a hand that moved is then found at once too.
         SquareRoi region = *lost_hand_;
         region.side *= Thresholds::kLostHandSearchScale;
         region.rotation = 0;

@@ -5,6 +5,8 @@
 
 namespace morvo::detector {
 
+float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
 std::vector<Anchor> make_anchors(int input_size, const std::vector<int>& strides,
                                  const std::vector<int>& anchors_per_cell) {
     std::vector<Anchor> anchors;

@@ -9,6 +9,8 @@ struct Point {
     float x = 0, y = 0;
 };
 
+float distance(Point a, Point b);
+
 struct Anchor {
     float x, y;  // centre, normalised to the input
 };

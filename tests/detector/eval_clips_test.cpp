@@ -6,6 +6,7 @@
 #include <opencv2/core/utility.hpp>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "eval_run.h"
@@ -25,24 +26,24 @@ protected:
     static void SetUpTestSuite() {
         cv::setNumThreads(1);
         for (auto& clip : build_set(MORVO_TEST_PHOTOS, MORVO_MODELS, {.distances = true, .max_faces = 2}))
-            clips_->emplace(clip.name, std::move(clip));
-        runner_ = new ClipRunner(MORVO_MODELS);
+            clips_.emplace(clip.name, std::move(clip));
+        runner_.emplace(MORVO_MODELS);
     }
     static void TearDownTestSuite() {
-        delete runner_;
-        clips_->clear();
+        runner_.reset();
+        clips_.clear();
     }
     static ClipOutcome run(const std::string& name) {
-        const auto it = clips_->find(name);
-        if (it == clips_->end()) ADD_FAILURE() << "no clip " << name;
-        return it == clips_->end() ? ClipOutcome{} : runner_->run(it->second.frame);
+        const auto it = clips_.find(name);
+        if (it == clips_.end()) ADD_FAILURE() << "no clip " << name;
+        return it == clips_.end() ? ClipOutcome{} : runner_->run(it->second.frame);
     }
     static void expect_all(const std::vector<Expected>& table) {
         for (const auto& e : table) EXPECT_EQ(run(e.clip).fired, e.fired) << e.clip;
     }
 
-    static inline std::map<std::string, Clip>* clips_ = new std::map<std::string, Clip>;
-    static inline ClipRunner* runner_ = nullptr;
+    static inline std::map<std::string, Clip> clips_;
+    static inline std::optional<ClipRunner> runner_;
 };
 
 }  // namespace

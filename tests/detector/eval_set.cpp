@@ -39,6 +39,7 @@ enum Landmark : int {
     kTemple = 21,
     kNoseBridge = 168,
     kUpperLip = 0,
+    kForehead = 10,
 };
 
 int mirror(int landmark) {
@@ -55,12 +56,14 @@ struct FaceShot {
     cv::Mat photo;
     std::vector<cv::Point2f> mesh;  // photo pixels
     float width() const { return cv::norm(mesh[kFaceEdgeAtEar] - mesh[mirror(kFaceEdgeAtEar)]); }
-    cv::Point2f centre() const { return (mesh[kFaceEdgeAtEar] + mesh[mirror(kFaceEdgeAtEar)] + mesh[kChin] + mesh[10]) / 4; }
+    cv::Point2f centre() const {
+        return (mesh[kFaceEdgeAtEar] + mesh[mirror(kFaceEdgeAtEar)] + mesh[kChin] + mesh[kForehead]) / 4;
+    }
 };
 
-// Faces left out: a hand already near them, or turned too far to pose a hand on.
+// Faces left out: their own hand is already at their head.
 bool left_out(const std::string& name) {
-    static const char* const kLeftOut[] = {"sample2-1", "sample2-2", "sample3-1", "sample5-4"};
+    static const char* const kLeftOut[] = {"sample2-3", "sample3-1", "sample4-1"};
     return std::find(std::begin(kLeftOut), std::end(kLeftOut), name) != std::end(kLeftOut);
 }
 
@@ -232,10 +235,10 @@ Framed frame_face(const FaceShot& shot, float share, cv::Point2f shift) {
     return f;
 }
 
-cv::Mat gray_mean_of(const cv::Mat& bgr, const cv::Mat& mask) {
-    cv::Mat gray;
-    cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
-    return cv::Mat(1, 1, CV_64F, cv::Scalar(cv::mean(gray, mask)[0]));
+double grey_mean(const cv::Mat& bgr, const cv::Mat& mask) {
+    cv::Mat grey;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    return cv::mean(grey, mask)[0];
 }
 
 void paste_hand(Framed& f, const HandCut& hand, const Pose& pose, bool mirrored) {
@@ -274,11 +277,10 @@ void paste_hand(Framed& f, const HandCut& hand, const Pose& pose, bool mirrored)
     cv::Mat hand_mask;
     cv::threshold(a, hand_mask, 0.5, 255, cv::THRESH_BINARY);
     hand_mask.convertTo(hand_mask, CV_8U);
-    const double gain = std::clamp(gray_mean_of(f.frame, face_mask).at<double>(0) /
-                                       std::max(1.0, gray_mean_of(warped, hand_mask).at<double>(0)),
-                                   0.35, 1.1);
+    const double gain =
+        std::clamp(grey_mean(f.frame, face_mask) / std::max(1.0, grey_mean(warped, hand_mask)), 0.35, 1.1);
 
-    cv::Mat before = f.frame.clone();
+    const cv::Mat before = pose.tip_behind_lip ? f.frame.clone() : cv::Mat();
     if (pose.bottle) {
         // A green glass bottle from the lips down into the fist.
         const cv::Point2f lip = f.mesh[kLowerLip];
