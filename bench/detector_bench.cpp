@@ -112,16 +112,15 @@ int main() {
     EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
                        Thresholds::kCooldown);
     const auto t0 = Clock::time_point{};
-    const auto gap = std::chrono::duration<double>(1.0 / Thresholds::kAnalysisFps);
     std::vector<double> ms;
     std::optional<double> first_at_mouth, alert_at;
-    double last_analysed = -1e9;
+    std::optional<Clock::time_point> last_analysed;
     for (int s = 0; s < 3; ++s)
         for (int i = 0; i < kFps * kSecondsPerScene; ++i) {
             const double t = (s * kFps * kSecondsPerScene + i) / static_cast<double>(kFps);
-            if (t - last_analysed < gap.count() - 1e-9) continue;
-            last_analysed = t;
             const auto when = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t));
+            if (last_analysed && when - *last_analysed < pipeline.frame_gap()) continue;
+            last_analysed = when;
             const auto start = Clock::now();
             const FrameVerdict v = pipeline.analyse(scenes[s].frame, when);
             const auto event = window.add(when, v.at_mouth);
@@ -132,9 +131,9 @@ int main() {
         }
     std::sort(ms.begin(), ms.end());
     const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
-    std::printf("analysis: %zu frames, mean %.1f ms, p95 %.1f ms per frame at %.0f frames/s -> %.1f %% of one core\n",
-                ms.size(), mean, ms[ms.size() * 95 / 100], Thresholds::kAnalysisFps,
-                mean * Thresholds::kAnalysisFps / 10);
+    const double clip_seconds = 3.0 * kSecondsPerScene;
+    std::printf("analysis: %zu frames, mean %.1f ms, p95 %.1f ms per frame -> %.1f %% of one core\n", ms.size(), mean,
+                ms[ms.size() * 95 / 100], mean * ms.size() / clip_seconds / 10);
     if (first_at_mouth && alert_at)
         std::printf("alert %.0f ms after the first frame with fingers at the mouth (goal <= 1000)\n",
                     (*alert_at - *first_at_mouth) * 1000);
@@ -158,16 +157,15 @@ int main() {
     for (const auto& [what, frame] : views) {
         Pipeline p(detector.parent_path());
         double total = 0;
-        constexpr int kFrames = 80;  // 10 s at the working rate
-        for (int i = 0; i < kFrames; ++i) {
-            const auto when = t0 + std::chrono::duration_cast<Clock::duration>(gap * i);
+        int frames = 0;
+        constexpr auto kSpan = std::chrono::seconds(10);
+        for (auto when = t0; when - t0 < kSpan; when += p.frame_gap(), ++frames) {
             const auto start = Clock::now();
             p.analyse(frame, when);
             total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         }
-        const double per_frame = total / kFrames;
-        std::printf("analysis with %s: mean %.1f ms per frame -> %.1f %% of one core\n", what, per_frame,
-                    per_frame * Thresholds::kAnalysisFps / 10);
+        std::printf("analysis with %s: %d frames, mean %.1f ms per frame -> %.1f %% of one core\n", what, frames,
+                    total / frames, total / std::chrono::duration<double, std::milli>(kSpan).count() * 100);
     }
 
     // The whole program on the clips paced in real time.

@@ -97,8 +97,6 @@ int main(int argc, char** argv) {
     const fs::path log = detection_log_path();
     EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
                        Thresholds::kCooldown);
-    const auto frame_gap = std::chrono::duration_cast<FrameSource::Clock::duration>(
-        std::chrono::duration<double>(1.0 / Thresholds::kAnalysisFps));
     // MORVO_DETECTOR_TRACE prints every analysed frame's verdict (for tuning).
     const bool trace = env("MORVO_DETECTOR_TRACE") != nullptr;
     std::optional<FrameSource::Clock::time_point> last_analysed;
@@ -106,7 +104,7 @@ int main(int argc, char** argv) {
     cv::Mat frame;
     FrameSource::Clock::time_point when;
     while (source.next(when)) {
-        const bool analysis_due = !last_analysed || when - *last_analysed >= frame_gap;
+        const bool analysis_due = !last_analysed || when - *last_analysed >= pipeline->frame_gap();
         if (!analysis_due && !preview.due(when)) continue;
         if (!source.retrieve(frame)) continue;
         if (!ready) {

@@ -15,6 +15,12 @@ SquareRoi around(const Face& face, float scale) {
     return {c.x, c.y, face.box.width * scale, 0};
 }
 
+Face nearest_face(const std::vector<Face>& faces, Point to) {
+    return *std::min_element(faces.begin(), faces.end(), [to](const Face& a, const Face& b) {
+        return distance(to, a.centre()) < distance(to, b.centre());
+    });
+}
+
 float nearest(const std::vector<Point>& points, Point to) {
     float best = INFINITY;
     for (const auto& p : points) best = std::min(best, distance(p, to));
@@ -22,6 +28,17 @@ float nearest(const std::vector<Point>& points, Point to) {
 }
 
 }  // namespace
+
+Face user_face(const std::vector<Face>& faces, cv::Size frame) {
+    // Someone beside the user may be as close to the camera, but the user
+    // sits in front of it.
+    float widest = 0;
+    for (const auto& f : faces) widest = std::max(widest, f.box.width);
+    std::vector<Face> large;
+    for (const auto& f : faces)
+        if (f.box.width >= Thresholds::kUserFaceShare * widest) large.push_back(f);
+    return nearest_face(large, {frame.width / 2.0f, frame.height / 2.0f});
+}
 
 Pipeline::Pipeline(const std::filesystem::path& dir)
     : near_faces_(dir / "face_detection_short_range.onnx", FaceRange::kShort),
@@ -53,16 +70,9 @@ std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point
         if (face_ && when - face_seen_ > Thresholds::kFaceHold) face_.reset();
         return face_;
     }
-    // The user is the largest face in view; once found, the face nearest to
-    // where they were, so a hand over their mouth never hands the lips over
-    // to someone beside them.
-    const Face& f = face_ ? *std::min_element(found.begin(), found.end(),
-                                              [c = face_->centre()](const Face& a, const Face& b) {
-                                                  return distance(c, a.centre()) < distance(c, b.centre());
-                                              })
-                          : *std::max_element(found.begin(), found.end(), [](const Face& a, const Face& b) {
-                                return a.box.area() < b.box.area();
-                            });
+    // Once found, the user is the face nearest to where they were, so a hand
+    // over their mouth never hands the lips over to someone beside them.
+    const Face f = face_ ? nearest_face(found, face_->centre()) : user_face(found, frame.size());
     if (!face_) {
         face_ = f;
     } else {
@@ -80,41 +90,49 @@ std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point
     return face_;
 }
 
-std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face, Clock::time_point when) {
-    if (!hand_roi_ && lost_hand_) {
-        // A hand lost while followed (a fist, a fast turn) is most likely
-        // still where it was: look there now rather than at the next search.
-        // When this close look misses, the wider search below may still run
-        // in the same frame: a hand that moved is then found at once too.
-        SquareRoi region = *lost_hand_;
-        region.side *= Thresholds::kLostHandSearchScale;
-        region.rotation = 0;
-        lost_hand_.reset();
-        if (const auto palm = palms_.detect(frame, region)) hand_roi_ = palm->hand_roi;
-    }
-    if (!hand_roi_) {
-        if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return std::nullopt;
-        SquareRoi search = around(face, Thresholds::kPalmSearchScale);
-        search.cy += Thresholds::kPalmSearchDrop * face.box.width;
-        cv::Mat now = thumbnail(frame, search);
-        const bool still = change_between(now, empty_search_) < Thresholds::kStillRegion;
-        if (still && when - *palm_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
-        palm_searched_ = when;
-        // Until a hand is confirmed below, this search counts as empty.
-        empty_search_ = std::move(now);
-        const auto palm = palms_.detect(frame, search);
-        if (!palm) return std::nullopt;
-        hand_roi_ = palm->hand_roi;
-    }
-    Hand hand = hands_.detect(frame, *hand_roi_);
-    if (hand.presence < Thresholds::kHandPresence) {
-        lost_hand_ = hand_roi_;
-        hand_roi_.reset();
-        return std::nullopt;
-    }
-    empty_search_.release();
+std::optional<Hand> Pipeline::follow(const cv::Mat& frame, const SquareRoi& roi) {
+    Hand hand = hands_.detect(frame, roi);
+    if (hand.presence < Thresholds::kHandPresence) return std::nullopt;
+    for (auto& empty : empty_searches_) empty.release();
     hand_roi_ = hand.next_roi();
     return hand;
+}
+
+std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face, Clock::time_point when) {
+    if (hand_roi_) {
+        const SquareRoi last = *hand_roi_;
+        hand_roi_.reset();
+        if (auto hand = follow(frame, last)) return hand;
+        // A followed hand that is lost (a fist, a fast turn) is most likely
+        // still near where it was: look there in this frame rather than at
+        // the next search. When this close look misses, the wider search
+        // below may still run: a hand that moved is then found at once too.
+        SquareRoi region = last;
+        region.side *= Thresholds::kLostHandSearchScale;
+        region.rotation = 0;
+        if (const auto palm = palms_.detect(frame, region))
+            if (auto hand = follow(frame, palm->hand_roi)) return hand;
+    }
+    if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return std::nullopt;
+    // Searches alternate between a wide square below the face and a close
+    // one around the mouth, where a hand raised to it is seen larger.
+    SquareRoi search = around(face, Thresholds::kPalmSearchScale);
+    search.cy += Thresholds::kPalmSearchDrop * face.box.width;
+    if (close_search_) {
+        search = {face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * face.box.width,
+                  Thresholds::kClosePalmSearchScale * face.box.width, 0};
+    }
+    cv::Mat now = thumbnail(frame, search);
+    cv::Mat& empty = empty_searches_[close_search_];
+    const bool still = change_between(now, empty) < Thresholds::kStillRegion;
+    close_search_ = !close_search_;
+    if (still && when - *palm_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
+    palm_searched_ = when;
+    // Until a hand is confirmed, this search counts as empty.
+    empty = std::move(now);
+    const auto palm = palms_.detect(frame, search);
+    if (!palm) return std::nullopt;
+    return follow(frame, palm->hand_roi);
 }
 
 float Pipeline::lips_distance(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when) {
@@ -125,9 +143,16 @@ float Pipeline::lips_distance(const cv::Mat& frame, const Face& face, const Hand
     const FaceMesh mesh = face_mesh_.detect(frame, face_landmark_roi(face));
     if (mesh.presence < Thresholds::kFaceMeshPresence)
         return lips_distance_ratio(joints, lips_around(face.mouth, face.box.width), thickness);
-    // The face is there, though the hand may hide it from the face detector.
+    // The face is there, though the hand may hide it from the face detector,
+    // which need not look again meanwhile.
     face_seen_ = when;
+    face_searched_ = when;
     return lips_distance_ratio(joints, lips_from_mesh(mesh.landmarks), thickness);
+}
+
+Pipeline::Clock::duration Pipeline::frame_gap() const {
+    const double fps = hand_roi_ ? Thresholds::kHandAnalysisFps : Thresholds::kAnalysisFps;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
 }
 
 FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {

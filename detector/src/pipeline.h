@@ -1,6 +1,7 @@
 #pragma once
 // One analysed frame: the user's face (smoothed, held while a hand covers
 // it), a hand near it, and whether a joint of its fingers is at the lips.
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -15,17 +16,26 @@ struct FrameVerdict {
     float distance_ratio = 0;  // nearest finger joint to the lips, per lip width
 };
 
+// The user among the faces found in a frame of this size: of those about as
+// large as the largest, the one nearest the middle.
+Face user_face(const std::vector<Face>& faces, cv::Size frame);
+
 class Pipeline {
 public:
     using Clock = std::chrono::steady_clock;
     explicit Pipeline(const std::filesystem::path& model_dir);
 
     FrameVerdict analyse(const cv::Mat& frame, Clock::time_point when);
+    // How long to wait before analysing the next frame: longer while a hand
+    // is followed, as each such frame runs the costly hand model.
+    Clock::duration frame_gap() const;
 
 private:
     std::optional<Face> track_face(const cv::Mat& frame, Clock::time_point when);
     std::vector<Face> find_faces(const cv::Mat& frame);
     std::optional<Hand> track_hand(const cv::Mat& frame, const Face& face, Clock::time_point when);
+    // The hand landmarks in the region; the hand is followed on if present.
+    std::optional<Hand> follow(const cv::Mat& frame, const SquareRoi& roi);
     float lips_distance(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when);
 
     FaceDetector near_faces_, far_faces_;
@@ -35,9 +45,10 @@ private:
     std::optional<Face> face_;
     Clock::time_point face_seen_{};
     std::optional<Clock::time_point> face_searched_, palm_searched_;
-    std::optional<SquareRoi> hand_roi_;   // the hand being followed
-    std::optional<SquareRoi> lost_hand_;  // where a hand was lost, searched again at once
-    cv::Mat empty_search_;                // the region at the last search that found nothing
+    std::optional<SquareRoi> hand_roi_;  // the hand being followed
+    bool close_search_ = false;  // the next search is the close one
+    // Each search's region when it last found nothing (wide, close).
+    std::array<cv::Mat, 2> empty_searches_;
 };
 
 }  // namespace morvo::detector

@@ -13,6 +13,11 @@ struct Thresholds {
     // detection is the costly step); a hand once found is followed by its
     // landmarks on every analysed frame.
     static constexpr double kAnalysisFps = 8.0;
+    // While a hand is followed each analysed frame runs the hand landmark
+    // model (about 18 ms) and, near the mouth, the face landmarks: 5 frames
+    // a second keep that within 15 % of one core and still give the event
+    // rule five frames in its one-second window.
+    static constexpr double kHandAnalysisFps = 5.0;
     static constexpr auto kFaceInterval = std::chrono::milliseconds(250);
     // With no face in view both face models run; twice a second is enough
     // to notice someone sitting down.
@@ -31,6 +36,9 @@ struct Thresholds {
     // range model at any distance.
     static constexpr float kFaceRegionScale = 3.0f;
     static constexpr float kFaceScore = 0.5f;
+    // The user is the face nearest the middle of the frame among those at
+    // least this share of the widest face's width.
+    static constexpr float kUserFaceShare = 0.7f;
     static constexpr float kFaceNmsIou = 0.3f;
     // A face box follows new detections with this weight, and is held this
     // long while a hand hides the face.
@@ -51,13 +59,15 @@ struct Thresholds {
     // below the face's: a hand at the mouth has its palm below the chin.
     static constexpr float kPalmSearchScale = 4.0f;
     static constexpr float kPalmSearchDrop = 0.6f;
+    static constexpr float kClosePalmSearchScale = 2.0f;
+    static constexpr float kClosePalmSearchDrop = 0.5f;
     // Hand landmarks (lite, 224 x 224) in a square around the palm. A fist
     // scores lower than an open hand; at 0.5 it was lost every few frames.
     static constexpr float kHandPresence = 0.35f;
     static constexpr float kHandRoiScale = 2.6f;  // ROI side / palm box side
     // A followed hand's next region: its palm's extent times this, moved
     // this share of it towards the fingers (as the hand model was trained).
-    static constexpr float kTrackRoiScale = 2.0f;
+    static constexpr float kTrackRoiScale = 2.4f;
     static constexpr float kTrackRoiShift = -0.1f;
     // A followed hand that is lost is searched for at once in a square this
     // much larger than its last region, not at the next regular search.

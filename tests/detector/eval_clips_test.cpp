@@ -82,4 +82,12 @@ TEST_F(EvaluationClips, FacesFoundFarFromTheCamera) {
     EXPECT_TRUE(run("sample1-1 fingertip at 12 %").fired);
 }
 
+TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {
+    // Each frame with a hand runs the costly hand model: fewer of them.
+    const ClipOutcome alone = run("sample1-1 alone"), hand = run("sample1-1 knuckle at the mouth, tilted, left hand");
+    EXPECT_EQ(alone.hand_frames, 0);
+    EXPECT_GT(hand.hand_frames, hand.frames / 2);
+    EXPECT_LT(hand.frames, alone.frames - 2);  // 8 frames a second without a hand, 5 with one
+}
+
 }  // namespace morvo::evaluation

@@ -20,11 +20,9 @@ ClipOutcome ClipRunner::run(const cv::Mat& frame) const {
     detector::Pipeline pipeline = fresh_;
     detector::EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
                                  Thresholds::kCooldown);
-    const auto gap = std::chrono::duration_cast<detector::Pipeline::Clock::duration>(
-        std::chrono::duration<double>(1.0 / Thresholds::kAnalysisFps));
     ClipOutcome out;
     const detector::Pipeline::Clock::time_point start{};
-    for (auto when = start; when - start < kClipLength; when += gap) {
+    for (auto when = start; when - start < kClipLength; when += pipeline.frame_gap()) {
         const auto v = pipeline.analyse(frame, when);
         out.frames++;
         out.face_frames += v.face;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "models.h"
+#include "pipeline.h"
 
 namespace morvo::detector {
 
@@ -72,6 +73,23 @@ TEST(RegionChange, StillAndMovedRegions) {
     cv::rectangle(frame, cv::Rect(110, 70, 50, 100), cv::Scalar(255, 255, 255), cv::FILLED);  // a hand comes in
     EXPECT_GT(change_between(before, thumbnail(frame, roi)), 20);
     EXPECT_TRUE(std::isinf(change_between(before, cv::Mat())));
+}
+
+TEST(UserFace, TheFaceInFrontOfTheCamera) {
+    auto face = [](float x, float width) { return Face{0.9f, cv::Rect2f(x, 100, width, width), {}, {}, {}}; };
+    struct Case {
+        std::vector<Face> faces;
+        float chosen_x;
+    };
+    const Case cases[] = {
+        {{face(300, 100)}, 300},
+        // Someone beside the user, as close to the camera: the one in the middle.
+        {{face(0, 110), face(270, 100)}, 270},
+        {{face(270, 100), face(520, 110)}, 270},
+        // Someone passing far behind, in the middle: the user is the larger face.
+        {{face(20, 150), face(300, 40)}, 20},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(user_face(c.faces, {640, 480}).box.x, c.chosen_x);
 }
 
 }  // namespace morvo::detector
