@@ -9,14 +9,15 @@ namespace morvo::detector {
 struct Thresholds {
     // Pacing: frames are analysed at most this often; the rest are dropped
     // undecoded. Within that, the face is looked for at most every
-    // kFaceInterval and a new hand at most every kPalmInterval (palm
+    // kFaceInterval (not while the face landmarks, run for a hand near the
+    // mouth, see it) and a new hand at most every kPalmInterval (palm
     // detection is the costly step); a hand once found is followed by its
     // landmarks on every analysed frame.
     static constexpr double kAnalysisFps = 8.0;
     // While a hand is followed each analysed frame runs the hand landmark
-    // model (about 18 ms) and, near the mouth, the face landmarks: 5 frames
-    // a second keep that within 15 % of one core and still give the event
-    // rule five frames in its one-second window.
+    // model (about 18 ms) and, near the mouth, the face landmarks (5 ms): 5
+    // frames a second keep that near 12 % of one core and still give the
+    // event rule five frames in its one-second window.
     static constexpr double kHandAnalysisFps = 5.0;
     static constexpr auto kFaceInterval = std::chrono::milliseconds(250);
     // With no face in view both face models run; twice a second is enough
@@ -55,10 +56,13 @@ struct Thresholds {
     // landmark model's presence score or lies away from the lips.
     static constexpr float kPalmScore = 0.35f;
     static constexpr float kPalmNmsIou = 0.3f;
-    // The search square is this many face widths wide, its centre this many
-    // below the face's: a hand at the mouth has its palm below the chin.
+    // The wide search square is this many face widths wide, its centre this
+    // many below the face's: a hand at the mouth has its palm below the chin.
     static constexpr float kPalmSearchScale = 4.0f;
     static constexpr float kPalmSearchDrop = 0.6f;
+    // Every other search is a close square around the mouth, where the palm
+    // of a hand raised to it is twice as large to the model (in the wide
+    // square it is about 30 pixels of 192, and often missed).
     static constexpr float kClosePalmSearchScale = 2.0f;
     static constexpr float kClosePalmSearchDrop = 0.5f;
     // Hand landmarks (lite, 224 x 224) in a square around the palm. A fist
@@ -66,11 +70,13 @@ struct Thresholds {
     static constexpr float kHandPresence = 0.35f;
     static constexpr float kHandRoiScale = 2.6f;  // ROI side / palm box side
     // A followed hand's next region: its palm's extent times this, moved
-    // this share of it towards the fingers (as the hand model was trained).
+    // this share of it towards the fingers. The hand model was trained on
+    // twice the extent; at that a finger held straight out to the mouth
+    // often fell outside and was read as curled.
     static constexpr float kTrackRoiScale = 2.4f;
     static constexpr float kTrackRoiShift = -0.1f;
-    // A followed hand that is lost is searched for at once in a square this
-    // much larger than its last region, not at the next regular search.
+    // A followed hand that is lost is searched for again in the same frame,
+    // in a square this much larger than its last region.
     static constexpr float kLostHandSearchScale = 1.3f;
 
     // "At the mouth": a finger joint (tip, middle joints or knuckle) on
