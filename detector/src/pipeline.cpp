@@ -151,12 +151,15 @@ float Pipeline::lips_distance(const cv::Mat& frame, const Face& face, const Hand
 }
 
 Pipeline::Clock::duration Pipeline::frame_gap() const {
-    const double fps = hand_roi_ ? Thresholds::kHandAnalysisFps : Thresholds::kAnalysisFps;
+    const double fps = !hand_roi_       ? Thresholds::kAnalysisFps
+                       : hand_by_mouth_ ? Thresholds::kHandAnalysisFps
+                                        : Thresholds::kFarHandAnalysisFps;
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
 }
 
 FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {
     FrameVerdict v;
+    hand_by_mouth_ = false;
     const auto face = track_face(frame, when);
     if (!face) return v;
     v.face = true;
@@ -164,6 +167,7 @@ FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {
     if (!hand) return v;
     v.hand = true;
     v.distance_ratio = lips_distance(frame, *face, *hand, when);
+    hand_by_mouth_ = std::isfinite(v.distance_ratio);
     v.at_mouth = v.distance_ratio <= Thresholds::kLipsReach;
     return v;
 }

@@ -27,7 +27,8 @@ public:
 
     FrameVerdict analyse(const cv::Mat& frame, Clock::time_point when);
     // How long to wait before analysing the next frame: longer while a hand
-    // is followed, as each such frame runs the costly hand model.
+    // is followed, as each such frame runs the costly hand model, and longer
+    // still while that hand is away from the mouth.
     Clock::duration frame_gap() const;
 
 private:
@@ -46,6 +47,7 @@ private:
     Clock::time_point face_seen_{};
     std::optional<Clock::time_point> face_searched_, palm_searched_;
     std::optional<SquareRoi> hand_roi_;  // the hand being followed
+    bool hand_by_mouth_ = false;         // near enough for the lips to be looked at
     bool close_search_ = false;  // the next search is the close one
     // Each search's region when it last found nothing (wide, close).
     std::array<cv::Mat, 2> empty_searches_;

@@ -14,11 +14,14 @@ struct Thresholds {
     // detection is the costly step); a hand once found is followed by its
     // landmarks on every analysed frame.
     static constexpr double kAnalysisFps = 8.0;
-    // While a hand is followed each analysed frame runs the hand landmark
-    // model (about 18 ms) and, near the mouth, the face landmarks (5 ms): 5
+    // While a hand is followed near the mouth each analysed frame runs the
+    // hand landmark model (about 18 ms) and the face landmarks (5 ms): 5
     // frames a second keep that near 12 % of one core and still give the
     // event rule five frames in its one-second window.
     static constexpr double kHandAnalysisFps = 5.0;
+    // A hand followed away from the mouth (see kLipsLookReach) is only
+    // watched for coming nearer: 3 frames a second.
+    static constexpr double kFarHandAnalysisFps = 3.0;
     static constexpr auto kFaceInterval = std::chrono::milliseconds(250);
     // With no face in view both face models run; twice a second is enough
     // to notice someone sitting down.

@@ -83,11 +83,14 @@ TEST_F(EvaluationClips, FacesFoundFarFromTheCamera) {
 }
 
 TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {
-    // Each frame with a hand runs the costly hand model: fewer of them.
-    const ClipOutcome alone = run("sample1-1 alone"), hand = run("sample1-1 knuckle at the mouth, tilted, left hand");
+    // Each frame with a hand runs the costly hand model: fewer of them, and
+    // fewer still while the hand is away from the mouth.
+    const ClipOutcome alone = run("sample1-1 alone"), at_mouth = run("sample1-1 knuckle at the mouth, tilted, left hand"),
+                      away = run("sample1-2 hand raised beside the face, left hand");
     EXPECT_EQ(alone.hand_frames, 0);
-    EXPECT_GT(hand.hand_frames, hand.frames / 2);
-    EXPECT_LT(hand.frames, alone.frames - 2);  // 8 frames a second without a hand, 5 with one
+    for (const auto& hand : {at_mouth, away}) EXPECT_GT(hand.hand_frames, hand.frames / 2);
+    EXPECT_LT(at_mouth.frames, alone.frames - 2);  // 8 frames a second without a hand, 5 with one at the mouth
+    EXPECT_LT(away.frames, at_mouth.frames - 2);   // and 3 with one away from it
 }
 
 }  // namespace morvo::evaluation

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "gesture.h"
 #include "models.h"
 
 namespace morvo::evaluation {
@@ -154,6 +155,9 @@ struct Pose {
     float size = 1;          // times the usual hand size
     bool tip_behind_lip = false;
     bool bottle = false;
+    // A rest by the mouth: the hand is moved away from the lips until it
+    // leaves them clear in the picture, as a resting hand does.
+    bool clear_of_lips = false;
 };
 
 const std::vector<Category>& all_categories() {
@@ -190,11 +194,13 @@ const std::vector<Pose>& poses() {
         {"knuckle at the mouth", "upright", H::kFist, kFistKnuckle, kLowerLipInner, {0, 0}, 0},
         {"knuckle at the mouth", "tilted", H::kFist, kFistKnuckle, kLowerLipInner, {0, 0}, 30},
         {"nothing near the face", "hand low", H::kIndexUp, kIndexTip, kChin, {0.2f, 0.9f}, 0},
-        {"chin resting on a hand", "fist", H::kFist, kFistKnuckle, kChin, {0, -0.01f}, 0},
-        {"chin resting on a hand", "fingers", H::kIndexBent, kBentFingerTop, kChin, {0, -0.01f}, 0},
-        {"jaw resting on a hand", "fist", H::kFist, kFistKnuckle, kJaw, {-0.04f, 0.05f}, -35},
-        {"jaw resting on a hand", "fingers", H::kIndexBent, kBentFingerTop, kJaw, {-0.04f, 0.05f}, -40},
-        {"thinking pose", "", H::kIndexUp, kCurledKnuckles, kChinSide, {-0.06f, 0.03f}, -20},
+        {"chin resting on a hand", "fist", H::kFist, kFistKnuckle, kChin, {0, -0.01f}, 0, 1, false, false, true},
+        {"chin resting on a hand", "fingers", H::kIndexBent, kBentFingerTop, kChin, {0, -0.01f}, 0, 1, false, false,
+         true},
+        {"jaw resting on a hand", "fist", H::kFist, kFistKnuckle, kJaw, {-0.04f, 0.05f}, -35, 1, false, false, true},
+        {"jaw resting on a hand", "fingers", H::kIndexBent, kBentFingerTop, kJaw, {-0.04f, 0.05f}, -40, 1, false, false,
+         true},
+        {"thinking pose", "", H::kIndexUp, kCurledKnuckles, kChinSide, {-0.06f, 0.03f}, -20, 1, false, false, true},
         {"phone at the ear", "", H::kFist, kFistFront, kFaceEdgeAtEar, {-0.05f, 0.05f}, -15},
         {"drinking from a bottle", "", H::kFist, kFistFront, kLowerLip, {0, 0.75f}, 0, 1, false, true},
         {"hand raised beside the face", "", H::kIndexUp, kIndexTip, kFaceEdgeAtEar, {-0.6f, -0.3f}, 0},
@@ -241,6 +247,30 @@ double grey_mean(const cv::Mat& bgr, const cv::Mat& mask) {
     return cv::mean(grey, mask)[0];
 }
 
+// The lips with a margin around them, which a resting hand leaves clear.
+constexpr float kLipsMargin = 0.1f;  // lip widths
+constexpr float kClearStep = 0.02f;  // face widths
+constexpr int kClearSteps = 15;
+
+cv::Mat lips_zone(const Framed& f) {
+    std::vector<Point> mesh;
+    for (const auto& p : f.mesh) mesh.push_back({p.x, p.y});
+    const detector::Lips lips = detector::lips_from_mesh(mesh);
+    std::vector<cv::Point> outline;
+    for (const auto& p : lips.outline) outline.emplace_back(cvRound(p.x), cvRound(p.y));
+    cv::Mat zone = cv::Mat::zeros(f.frame.size(), CV_8U);
+    cv::fillPoly(zone, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
+    const int margin = std::max(1, cvRound(kLipsMargin * lips.width));
+    cv::dilate(zone, zone, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * margin + 1, 2 * margin + 1}));
+    return zone;
+}
+
+bool touches(const cv::Mat& alpha, const cv::Mat& zone) {
+    double most = 0;
+    cv::minMaxLoc(alpha, nullptr, &most, nullptr, nullptr, zone);
+    return most > 0.5;
+}
+
 void paste_hand(Framed& f, const HandCut& hand, const Pose& pose, bool mirrored) {
     // The photographed hand, as it is, goes on the image's left of the face
     // (its index finger on the outer side); mirrored, on the right.
@@ -248,8 +278,7 @@ void paste_hand(Framed& f, const HandCut& hand, const Pose& pose, bool mirrored)
     // Face axes: x across the face towards its far side, y down the face.
     const cv::Point2f ax(std::cos(f.roll), std::sin(f.roll)), ay(-std::sin(f.roll), std::cos(f.roll));
     const int target = mirrored ? mirror(pose.target) : pose.target;
-    const cv::Point2f where =
-        f.mesh[target] + (ax * (side * pose.offset.x) + ay * pose.offset.y) * f.face_width;
+    cv::Point2f where = f.mesh[target] + (ax * (side * pose.offset.x) + ay * pose.offset.y) * f.face_width;
     cv::Point2f point = pose.hand_point;
     cv::Mat bgr = hand.bgr, alpha = hand.alpha;
     if (mirrored) {
@@ -261,11 +290,23 @@ void paste_hand(Framed& f, const HandCut& hand, const Pose& pose, bool mirrored)
     const float r = side * pose.degrees * std::numbers::pi_v<float> / 180 + f.roll;
     const float c = k * std::cos(r), s = k * std::sin(r);
     // hand photo -> frame: where + k R (p - point)
-    const cv::Mat m = (cv::Mat_<double>(2, 3) << c, -s, where.x - (c * point.x - s * point.y), s, c,
-                       where.y - (s * point.x + c * point.y));
-    cv::Mat warped, a;
-    cv::warpAffine(bgr, warped, m, f.frame.size(), cv::INTER_AREA, cv::BORDER_CONSTANT);
+    auto placed = [&](cv::Point2f at) {
+        return cv::Mat((cv::Mat_<double>(2, 3) << c, -s, at.x - (c * point.x - s * point.y), s, c,
+                        at.y - (s * point.x + c * point.y)));
+    };
+    cv::Mat m = placed(where), a;
     cv::warpAffine(alpha, a, m, f.frame.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    if (pose.clear_of_lips) {
+        const cv::Mat lips = lips_zone(f);
+        const cv::Point2f mouth = (f.mesh[kMouthCorner] + f.mesh[mirror(kMouthCorner)]) / 2;
+        const cv::Point2f away = (where - mouth) / cv::norm(where - mouth);
+        for (int step = 1; step <= kClearSteps && touches(a, lips); ++step) {
+            m = placed(where + away * (step * kClearStep * f.face_width));
+            cv::warpAffine(alpha, a, m, f.frame.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+        }
+    }
+    cv::Mat warped;
+    cv::warpAffine(bgr, warped, m, f.frame.size(), cv::INTER_AREA, cv::BORDER_CONSTANT);
 
     // The hand photo is lit brighter than most faces: match the face's light.
     cv::Mat face_mask = cv::Mat::zeros(f.frame.size(), CV_8U);
