@@ -140,32 +140,42 @@ int main() {
     else
         std::printf("no alert on the clip\n");
 
-    // Per frame cost by what is in view, on frames of the evaluation set.
-    auto clips = morvo::evaluation::build_set(photos, detector.parent_path(), {.distances = false, .max_faces = 2});
-    auto frame_of = [&clips](const std::string& name) {
+    // Per frame cost by what is in view, over frames of the evaluation set
+    // (how often a followed hand is lost, and so searched for, varies from
+    // one frame to the next), each held for a few seconds.
+    using morvo::evaluation::Clip;
+    const auto clips = morvo::evaluation::build_set(photos, detector.parent_path(), {.distances = false, .max_faces = 2});
+    auto frames_where = [&clips](auto keep) {
+        std::vector<cv::Mat> frames;
         for (const auto& c : clips)
-            if (c.name == name) return c.frame;
-        throw std::runtime_error("no clip " + name);
+            if (keep(c)) frames.push_back(c.frame);
+        return frames;
     };
-    const cv::Mat empty_room(480, 640, CV_8UC3, cv::Scalar(60, 70, 80));
-    const std::vector<std::pair<const char*, cv::Mat>> views = {
-        {"no face", empty_room},
-        {"a face alone", frame_of("sample1-1 alone")},
-        {"a hand at the mouth", frame_of("sample1-1 knuckle at the mouth, tilted, left hand")},
-        {"a hand raised beside the face", frame_of("sample1-2 hand raised beside the face, left hand")},
+    const std::vector<std::pair<const char*, std::vector<cv::Mat>>> views = {
+        {"no face", {cv::Mat(480, 640, CV_8UC3, cv::Scalar(60, 70, 80))}},
+        {"a face alone", frames_where([](const Clip& c) { return c.name.ends_with(" alone"); })},
+        {"a hand at the mouth (biting)",
+         frames_where([](const Clip& c) { return c.label == morvo::evaluation::Label::kBiting; })},
+        {"a hand raised beside the face",
+         frames_where([](const Clip& c) { return c.category == "hand raised beside the face"; })},
     };
-    for (const auto& [what, frame] : views) {
-        Pipeline p(detector.parent_path());
+    constexpr auto kSpan = std::chrono::seconds(5);
+    for (const auto& [what, frames] : views) {
         double total = 0;
-        int frames = 0;
-        constexpr auto kSpan = std::chrono::seconds(10);
-        for (auto when = t0; when - t0 < kSpan; when += p.frame_gap(), ++frames) {
-            const auto start = Clock::now();
-            p.analyse(frame, when);
-            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        int analysed = 0;
+        for (const auto& frame : frames) {
+            Pipeline p(detector.parent_path());
+            for (auto when = t0; when - t0 < kSpan; when += p.frame_gap(), ++analysed) {
+                const auto start = Clock::now();
+                p.analyse(frame, when);
+                total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            }
         }
-        std::printf("analysis with %s: %d frames, mean %.1f ms per frame -> %.1f %% of one core\n", what, frames,
-                    total / frames, total / std::chrono::duration<double, std::milli>(kSpan).count() * 100);
+        const double span_ms = std::chrono::duration<double, std::milli>(kSpan).count() * frames.size();
+        std::printf("analysis with %s (%zu frames, %.0f s each): %.1f analysed a second, mean %.1f ms -> %.1f %% of "
+                    "one core\n",
+                    what, frames.size(), std::chrono::duration<double>(kSpan).count(), analysed * 1000 / span_ms,
+                    total / analysed, total / span_ms * 100);
     }
 
     // The whole program on the clips paced in real time.
@@ -175,7 +185,7 @@ int main() {
                                " ! avidemux ! jpegdec ! videoconvert ! video/x-raw,format=BGR ! appsink sync=true";
     const double plain = program_cpu_share(detector, source, false);
     const double with_preview = program_cpu_share(detector, source, true);
-    morvo::testing::write_clip(clip, {{views[2].second, true}}, kFps, 14);
+    morvo::testing::write_clip(clip, {{views[2].second.front(), true}}, kFps, 14);
     const double hand_in_view = program_cpu_share(detector, source, false);
     fs::remove(clip);
     std::printf("program: %.1f %% of one core over 10 s of real-time video, decoding included (goal <= 15)\n", plain);
