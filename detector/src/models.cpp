@@ -58,6 +58,12 @@ Point SquareRoi::to_frame(Point n) const {
     return {cx + dx * c - dy * s, cy + dx * s + dy * c};
 }
 
+SquareRoi SquareRoi::toward(const SquareRoi& o, float k) const {
+    // The shorter way round.
+    const float turn = std::remainder(o.rotation - rotation, 2 * std::numbers::pi_v<float>);
+    return {cx + k * (o.cx - cx), cy + k * (o.cy - cy), side + k * (o.side - side), normalize_angle(rotation + k * turn)};
+}
+
 SquareRoi whole_frame(const cv::Mat& frame) {
     return {frame.cols / 2.0f, frame.rows / 2.0f, static_cast<float>(std::max(frame.cols, frame.rows)), 0};
 }

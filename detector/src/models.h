@@ -17,6 +17,8 @@ struct SquareRoi {
     float cx = 0, cy = 0, side = 0, rotation = 0;
     // Frame coordinates of a point given normalised to the crop.
     Point to_frame(Point normalised) const;
+    // This region moved the given share of the way to another.
+    SquareRoi toward(const SquareRoi& other, float share) const;
 };
 
 // The whole frame, letterboxed into a square.

@@ -90,11 +90,11 @@ std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point
     return face_;
 }
 
-std::optional<Hand> Pipeline::follow(const cv::Mat& frame, const SquareRoi& roi) {
+std::optional<Hand> Pipeline::follow(const cv::Mat& frame, const SquareRoi& roi, float presence) {
     Hand hand = hands_.detect(frame, roi);
-    if (hand.presence < Thresholds::kHandPresence) return std::nullopt;
+    if (hand.presence < presence) return std::nullopt;
     for (auto& empty : empty_searches_) empty.release();
-    hand_roi_ = hand.next_roi();
+    hand_roi_ = roi.toward(hand.next_roi(), Thresholds::kTrackRoiSmoothing);
     return hand;
 }
 
@@ -102,7 +102,7 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
     if (hand_roi_) {
         const SquareRoi last = *hand_roi_;
         hand_roi_.reset();
-        if (auto hand = follow(frame, last)) return hand;
+        if (auto hand = follow(frame, last, Thresholds::kHandPresence)) return hand;
         // A followed hand that is lost (a fist, a fast turn) is most likely
         // still near where it was: look there in this frame rather than at
         // the next search. When this close look misses, the wider search
@@ -111,7 +111,7 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
         region.side *= Thresholds::kLostHandSearchScale;
         region.rotation = 0;
         if (const auto palm = palms_.detect(frame, region))
-            if (auto hand = follow(frame, palm->hand_roi)) return hand;
+            if (auto hand = follow(frame, palm->hand_roi, Thresholds::kHandPresence)) return hand;
     }
     if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return std::nullopt;
     // Searches alternate between a wide square below the face and a close
@@ -132,7 +132,7 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
     empty = std::move(now);
     const auto palm = palms_.detect(frame, search);
     if (!palm) return std::nullopt;
-    return follow(frame, palm->hand_roi);
+    return follow(frame, palm->hand_roi, Thresholds::kNewHandPresence);
 }
 
 float Pipeline::lips_distance(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when) {

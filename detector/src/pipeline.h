@@ -35,8 +35,9 @@ private:
     std::optional<Face> track_face(const cv::Mat& frame, Clock::time_point when);
     std::vector<Face> find_faces(const cv::Mat& frame);
     std::optional<Hand> track_hand(const cv::Mat& frame, const Face& face, Clock::time_point when);
-    // The hand landmarks in the region; the hand is followed on if present.
-    std::optional<Hand> follow(const cv::Mat& frame, const SquareRoi& roi);
+    // The hand landmarks in the region; the hand is followed on if the model
+    // is at least this sure it sees one.
+    std::optional<Hand> follow(const cv::Mat& frame, const SquareRoi& roi, float presence);
     float lips_distance(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when);
 
     FaceDetector near_faces_, far_faces_;

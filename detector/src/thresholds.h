@@ -71,6 +71,9 @@ struct Thresholds {
     // Hand landmarks (lite, 224 x 224) in a square around the palm. A fist
     // scores lower than an open hand; at 0.5 it was lost every few frames.
     static constexpr float kHandPresence = 0.35f;
+    // A hand newly found must be surer: a face seen close up (the search
+    // around the mouth) can pass for a palm, and its cheek for a hand.
+    static constexpr float kNewHandPresence = 0.5f;
     static constexpr float kHandRoiScale = 2.6f;  // ROI side / palm box side
     // A followed hand's next region: its palm's extent times this, moved
     // this share of it towards the fingers. The hand model was trained on
@@ -78,6 +81,11 @@ struct Thresholds {
     // often fell outside and was read as curled.
     static constexpr float kTrackRoiScale = 2.4f;
     static constexpr float kTrackRoiShift = -0.1f;
+    // The region moves this share of the way to the one the landmarks give.
+    // They jitter by a few pixels from frame to frame; followed fully, the
+    // region drifted until a still hand was lost about every 1.5 s. A hand
+    // moving fast still stays inside a region 2.4 times its palm.
+    static constexpr float kTrackRoiSmoothing = 0.7f;
     // A followed hand that is lost is searched for again in the same frame,
     // in a square this much larger than its last region.
     static constexpr float kLostHandSearchScale = 1.3f;

@@ -31,6 +31,20 @@ TEST(SquareRoi, MapsCropPointsToTheFrame) {
     }
 }
 
+TEST(SquareRoi, MovesPartWayToAnother) {
+    const float pi = std::numbers::pi_v<float>;
+    const SquareRoi a{100, 50, 40, 0.1f}, b{200, 150, 80, 0.3f};
+    const SquareRoi m = a.toward(b, 0.5f);
+    EXPECT_FLOAT_EQ(m.cx, 150);
+    EXPECT_FLOAT_EQ(m.cy, 100);
+    EXPECT_FLOAT_EQ(m.side, 60);
+    EXPECT_NEAR(m.rotation, 0.2f, 1e-6);
+    // Turning from just below half a turn to just above it goes the short way round.
+    const SquareRoi c{0, 0, 10, pi - 0.1f}, d{0, 0, 10, -pi + 0.1f};
+    EXPECT_NEAR(std::abs(c.toward(d, 0.5f).rotation), pi, 1e-5);
+    EXPECT_NEAR(c.toward(d, 1).rotation, d.rotation, 1e-5);
+}
+
 TEST(UprightRotation, TurnsTheFingersUp) {
     EXPECT_NEAR(upright_rotation({0, 10}, {0, 0}), 0, 1e-6);  // already up
     EXPECT_NEAR(upright_rotation({0, 0}, {10, 0}), std::numbers::pi_v<float> / 2, 1e-6);  // pointing right
