@@ -158,6 +158,8 @@ struct Pose {
     // A rest by the mouth: the hand is moved away from the lips until it
     // leaves them clear in the picture, as a resting hand does.
     bool clear_of_lips = false;
+    // The hand shown from its other side, its index finger towards the face.
+    bool index_inside = false;
 };
 
 const std::vector<Category>& all_categories() {
@@ -205,7 +207,7 @@ const std::vector<Pose>& poses() {
         {"drinking from a bottle", "", H::kFist, kFistFront, kLowerLip, {0, 0.75f}, 0, 1, false, true},
         {"hand raised beside the face", "", H::kIndexUp, kIndexTip, kFaceEdgeAtEar, {-0.6f, -0.3f}, 0},
         {"glasses adjusted", "", H::kIndexUp, kIndexTip, kNoseBridge, {0, 0}, -40},
-        {"fingertip at the temple", "", H::kIndexUp, kIndexTip, kTemple, {0.02f, 0}, -45},
+        {"fingertip at the temple", "", H::kIndexUp, kIndexTip, kTemple, {0.02f, 0}, 20, 1, false, false, false, true},
         {"finger across the lips", "", H::kIndexUp, kIndexMiddle, kLowerLipInner, {0, -0.01f}, 85},
         {"hand over the mouth", "", H::kFist, kFistFront, kLowerLipInner, {0, 0}, 0, 1.15f},
     };
@@ -273,7 +275,8 @@ bool touches(const cv::Mat& alpha, const cv::Mat& zone) {
 
 void paste_hand(Framed& f, const HandCut& hand, const Pose& pose, bool mirrored) {
     // The photographed hand, as it is, goes on the image's left of the face
-    // (its index finger on the outer side); mirrored, on the right.
+    // (its index finger on the outer side); mirrored, on the right. A pose
+    // with the index finger inside swaps the two.
     const float side = mirrored ? -1.0f : 1.0f;
     // Face axes: x across the face towards its far side, y down the face.
     const cv::Point2f ax(std::cos(f.roll), std::sin(f.roll)), ay(-std::sin(f.roll), std::cos(f.roll));
@@ -281,7 +284,7 @@ void paste_hand(Framed& f, const HandCut& hand, const Pose& pose, bool mirrored)
     cv::Point2f where = f.mesh[target] + (ax * (side * pose.offset.x) + ay * pose.offset.y) * f.face_width;
     cv::Point2f point = pose.hand_point;
     cv::Mat bgr = hand.bgr, alpha = hand.alpha;
-    if (mirrored) {
+    if (mirrored != pose.index_inside) {
         cv::flip(hand.bgr, bgr, 1);
         cv::flip(hand.alpha, alpha, 1);
         point.x = hand.bgr.cols - 1 - point.x;
