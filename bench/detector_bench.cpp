@@ -1,8 +1,8 @@
 // Detector benchmark: analysis time per frame, CPU share of one core at the
 // working frame rate, and the delay from the first frame with fingers at the
 // mouth to the alert, on the clip of demo photos (without, with, without);
-// then the analysis time with no face, a face alone and a hand at the mouth
-// (frames of the evaluation set).
+// then the analysis cost with no face, a face alone, a hand at the mouth and a
+// hand beside the face (averaged over frames of the evaluation set).
 //   cmake --build build --target bench && build/bench/detector_bench
 // The whole program is also run for 10 s on the clips paced in real time, and
 // its CPU time read from /proc.

@@ -15,7 +15,9 @@ constexpr int kShortFaceInput = 128, kFullFaceInput = 192, kPalmInput = 192, kHa
 constexpr int kFaceKeypoints = 6, kPalmKeypoints = 7;
 constexpr int kRightEyeKeypoint = 0, kLeftEyeKeypoint = 1, kMouthKeypoint = 3;
 constexpr int kMeshLandmarks = 468;
-constexpr int kWrist = 0, kMiddleFingerBase = 2;
+constexpr int kWrist = 0, kMiddleFingerBase = 2;  // palm detection keypoints
+// Hand landmarks: the wrist and the knuckles at the base of each finger.
+constexpr int kHandWrist = 0, kIndexBase = 5, kMiddleBase = 9, kRingBase = 13, kLittleBase = 17;
 
 cv::dnn::Net load(const std::filesystem::path& model) {
     cv::dnn::Net net = cv::dnn::readNetFromONNX(model.string());
@@ -179,11 +181,10 @@ Hand HandLandmarker::detect(const cv::Mat& frame, const SquareRoi& roi) {
 }
 
 SquareRoi Hand::next_roi() const {
-    constexpr int kLandmarkWrist = 0, kIndexBase = 5, kMiddleBase = 9, kRingBase = 13;
     // Turned from the wrist towards the knuckles, mostly the middle one's.
     const Point knuckles{0.25f * (landmarks[kIndexBase].x + landmarks[kRingBase].x) / 2 + 0.75f * landmarks[kMiddleBase].x,
                          0.25f * (landmarks[kIndexBase].y + landmarks[kRingBase].y) / 2 + 0.75f * landmarks[kMiddleBase].y};
-    const float r = upright_rotation(landmarks[kLandmarkWrist], knuckles);
+    const float r = upright_rotation(landmarks[kHandWrist], knuckles);
     const float c = std::cos(r), s = std::sin(r);
     // The extent of the palm and the fingers' first joints, in the hand's
     // upright frame: unlike the fingertips, they stay spread in a fist, so
@@ -199,7 +200,6 @@ SquareRoi Hand::next_roi() const {
 }
 
 float Hand::palm_width() const {
-    constexpr int kIndexBase = 5, kLittleBase = 17;
     if (landmarks.size() != 21) return 0;
     return distance(landmarks[kIndexBase], landmarks[kLittleBase]);
 }

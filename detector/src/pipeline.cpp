@@ -116,12 +116,12 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
     if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return std::nullopt;
     // Searches alternate between a wide square below the face and a close
     // one around the mouth, where a hand raised to it is seen larger.
-    SquareRoi search = around(face, Thresholds::kPalmSearchScale);
-    search.cy += Thresholds::kPalmSearchDrop * face.box.width;
-    if (close_search_) {
-        search = {face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * face.box.width,
-                  Thresholds::kClosePalmSearchScale * face.box.width, 0};
-    }
+    const float w = face.box.width;
+    const SquareRoi search =
+        close_search_ ? SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * w,
+                                  Thresholds::kClosePalmSearchScale * w, 0}
+                      : SquareRoi{face.centre().x, face.centre().y + Thresholds::kPalmSearchDrop * w,
+                                  Thresholds::kPalmSearchScale * w, 0};
     cv::Mat now = thumbnail(frame, search);
     cv::Mat& empty = empty_searches_[close_search_];
     const bool still = change_between(now, empty) < Thresholds::kStillRegion;

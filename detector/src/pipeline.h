@@ -49,7 +49,7 @@ private:
     std::optional<Clock::time_point> face_searched_, palm_searched_;
     std::optional<SquareRoi> hand_roi_;  // the hand being followed
     bool hand_by_mouth_ = false;         // near enough for the lips to be looked at
-    bool close_search_ = false;  // the next search is the close one
+    bool close_search_ = false;          // the next search is the close one
     // Each search's region when it last found nothing (wide, close).
     std::array<cv::Mat, 2> empty_searches_;
 };
