@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "thresholds.h"
+
 namespace morvo::detector {
 
 namespace {
@@ -37,7 +39,9 @@ Lips lips_from_mesh(const std::vector<Point>& mesh) {
     Lips lips;
     if (mesh.size() != kMeshSize) return lips;
     for (int i : kOuterLips) lips.outline.push_back(mesh[i]);
-    lips.width = distance(mesh[kRightCorner], mesh[kLeftCorner]);
+    lips.right_corner = mesh[kRightCorner];
+    lips.left_corner = mesh[kLeftCorner];
+    lips.width = distance(lips.right_corner, lips.left_corner);
     return lips;
 }
 
@@ -45,6 +49,8 @@ Lips lips_around(Point mouth, float face_width) {
     // An ellipse of the usual proportions: lips 0.4 face widths wide, a third as high.
     Lips lips;
     lips.width = 0.4f * face_width;
+    lips.right_corner = {mouth.x - lips.width / 2, mouth.y};
+    lips.left_corner = {mouth.x + lips.width / 2, mouth.y};
     constexpr int kSteps = 16;
     for (int i = 0; i < kSteps; ++i) {
         const float a = 2 * std::numbers::pi_v<float> * i / kSteps;
@@ -55,11 +61,23 @@ Lips lips_around(Point mouth, float face_width) {
 
 float lips_distance_ratio(const std::vector<Point>& points, const Lips& lips, float thickness) {
     if (points.empty() || lips.outline.size() < 3 || lips.width <= 0) return std::numeric_limits<float>::infinity();
+    // Measured with the lips level and the direction along them stretched,
+    // so beside the corners the reach is shorter than above and below.
+    const Point mid{(lips.right_corner.x + lips.left_corner.x) / 2, (lips.right_corner.y + lips.left_corner.y) / 2};
+    const float ax = (lips.left_corner.x - lips.right_corner.x) / lips.width,
+                ay = (lips.left_corner.y - lips.right_corner.y) / lips.width;
+    auto level = [&](Point p) {
+        const float dx = p.x - mid.x, dy = p.y - mid.y;
+        return Point{Thresholds::kLipsSideStretch * (dx * ax + dy * ay), -dx * ay + dy * ax};
+    };
+    std::vector<Point> outline;
+    for (const auto& p : lips.outline) outline.push_back(level(p));
     float best = std::numeric_limits<float>::infinity();
-    for (const auto& p : points) {
-        if (inside(p, lips.outline)) return 0;
-        for (size_t i = 0, j = lips.outline.size() - 1; i < lips.outline.size(); j = i++)
-            best = std::min(best, segment_distance(p, lips.outline[j], lips.outline[i]));
+    for (const auto& joint : points) {
+        const Point p = level(joint);
+        if (inside(p, outline)) return 0;
+        for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+            best = std::min(best, segment_distance(p, outline[j], outline[i]));
     }
     return std::max(0.0f, best - thickness) / lips.width;
 }

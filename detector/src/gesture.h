@@ -9,9 +9,10 @@
 
 namespace morvo::detector {
 
-// The lips' outer outline, in frame pixels, and their width (corner to corner).
+// The lips' outer outline, in frame pixels, their corners and their width.
 struct Lips {
     std::vector<Point> outline;
+    Point right_corner, left_corner;  // the person's own right and left
     float width = 0;
 };
 
@@ -25,7 +26,8 @@ Lips lips_around(Point mouth, float face_width);
 // How close the nearest of the points comes to the lips, in lip widths: 0
 // on or inside the outline (infinite with no points or no lips). The points
 // are joints inside a finger: `thickness` pixels around each (half the
-// finger's width) count as the finger too.
+// finger's width) count as the finger too. Along the lips, beyond their
+// corners, distances count kLipsSideStretch times.
 float lips_distance_ratio(const std::vector<Point>& points, const Lips& lips, float thickness = 0);
 
 struct GestureEvent {

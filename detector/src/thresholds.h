@@ -26,7 +26,10 @@ struct Thresholds {
     // With no face in view both face models run; twice a second is enough
     // to notice someone sitting down.
     static constexpr auto kFaceIntervalAway = std::chrono::milliseconds(500);
-    static constexpr auto kPalmInterval = std::chrono::milliseconds(600);
+    // A palm search often misses a hand held still at the mouth (hidden in
+    // part, seen from its side, lit like the face): searching every 300 ms
+    // rather than 600 ms raised the share of bites caught from 0.55 to 0.60.
+    static constexpr auto kPalmInterval = std::chrono::milliseconds(300);
     // A new palm search is skipped while the region around the face has not
     // changed since a search that found nothing (mean grey-level change per
     // pixel on a 32 x 32 thumbnail), but runs at least this often.
@@ -95,6 +98,12 @@ struct Thresholds {
     // A chin rests about one lip width below the lower lip, a jaw rest
     // farther to the side: both stay out.
     static constexpr float kLipsReach = 0.2f;
+    // Beside the mouth's corners distances along the lips count this many
+    // times: a hand resting on the jaw, or curled at the chin in the
+    // thinking pose, lies beside and below a corner, where the same reach
+    // took in its knuckles (9 % of jaw rests fired; 4 % with this), while a
+    // finger bitten lies over the lips.
+    static constexpr float kLipsSideStretch = 2.0f;
     // Joints lie inside the finger: its surface is about this share of the
     // palm's width away (the knuckles of the index and little fingers are
     // three finger widths apart).

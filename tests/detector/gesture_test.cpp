@@ -17,6 +17,8 @@ Lips test_lips() {
         const float a = 2 * 3.14159265f * i / 20;
         lips.outline.push_back({200 + 50 * std::cos(a), 100 + 15 * std::sin(a)});
     }
+    lips.right_corner = {150, 100};
+    lips.left_corner = {250, 100};
     lips.width = 100;
     return lips;
 }
@@ -39,6 +41,8 @@ TEST(AtTheLips, WhichJointPositionsCount) {
         {"knuckle pressed under the lower lip", {215, 145}, 17, true},
         {"chin resting on a knuckle, a lip width below", {200, 215}, 17, false},
         {"jaw beside the mouth", {300, 160}, 17, false},
+        {"knuckle beside the corner, as the same distance above counts", {265, 100}, 0, false},
+        {"fingertip as far above the upper lip", {200, 70}, 0, true},
         {"cheek beside the corner", {290, 80}, 0, false},
         {"side of the nose", {170, 30}, 0, false},
     };
@@ -68,6 +72,16 @@ TEST(AtTheLips, LipsFromTheFaceMesh) {
     EXPECT_EQ(lips.outline.size(), 20u);
     EXPECT_FLOAT_EQ(lips.width, 100);
     EXPECT_TRUE(lips_from_mesh(std::vector<Point>(10)).outline.empty());
+}
+
+TEST(AtTheLips, TheShorterReachBesideTheCornersFollowsATiltedHead) {
+    // The test lips turned a quarter turn about their middle.
+    Lips lips = test_lips();
+    for (auto& p : lips.outline) p = {200 - (p.y - 100), 100 + (p.x - 200)};
+    lips.right_corner = {200, 50};
+    lips.left_corner = {200, 150};
+    EXPECT_NEAR(lips_distance_ratio({{230, 100}}, lips), 0.15f, 0.01f);  // beside the lips' middle
+    EXPECT_NEAR(lips_distance_ratio({{200, 165}}, lips), 0.30f, 0.01f);  // beyond a corner
 }
 
 TEST(AtTheLips, LipsGuessedFromTheFaceBox) {
