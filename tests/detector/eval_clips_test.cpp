@@ -65,6 +65,7 @@ TEST_F(EvaluationClips, RestsAndOtherPosesDoNot) {
         {"sample1-1 chin resting on a hand, fist, right hand", false},
         {"sample1-2 chin resting on a hand, fingers, left hand", false},
         {"sample1-1 jaw resting on a hand, fist, left hand", false},
+        {"sample1-1 jaw resting on a hand, fingers, right hand", false},
         {"sample1-1 thinking pose, left hand", false},
         {"sample1-2 phone at the ear, left hand", false},
         {"sample1-1 drinking from a bottle, left hand", false},
