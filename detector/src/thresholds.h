@@ -101,9 +101,10 @@ struct Thresholds {
     // Beside the mouth's corners distances along the lips count this many
     // times: a hand resting on the jaw, or curled at the chin in the
     // thinking pose, lies beside and below a corner, where the same reach
-    // took in its knuckles (9 % of jaw rests fired; 4 % with this), while a
-    // finger bitten lies over the lips.
-    static constexpr float kLipsSideStretch = 2.0f;
+    // took in its knuckles, while a finger bitten lies over the lips. Jaw
+    // rests fired 8 times in 72, and 3 with this; at 2 as often, but more
+    // bites at the corner were missed.
+    static constexpr float kLipsSideStretch = 1.5f;
     // Joints lie inside the finger: its surface is about this share of the
     // palm's width away (the knuckles of the index and little fingers are
     // three finger widths apart).

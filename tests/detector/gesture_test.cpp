@@ -81,7 +81,7 @@ TEST(AtTheLips, TheShorterReachBesideTheCornersFollowsATiltedHead) {
     lips.right_corner = {200, 50};
     lips.left_corner = {200, 150};
     EXPECT_NEAR(lips_distance_ratio({{230, 100}}, lips), 0.15f, 0.01f);  // beside the lips' middle
-    EXPECT_NEAR(lips_distance_ratio({{200, 165}}, lips), 0.30f, 0.01f);  // beyond a corner
+    EXPECT_NEAR(lips_distance_ratio({{200, 165}}, lips), 0.15f * Thresholds::kLipsSideStretch, 0.01f);  // beyond a corner
 }
 
 TEST(AtTheLips, LipsGuessedFromTheFaceBox) {
