@@ -100,8 +100,9 @@ std::optional<Hand> Pipeline::follow(const cv::Mat& frame, const SquareRoi& roi,
 
 std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face, Clock::time_point when) {
     if (hand_roi_) {
-        const SquareRoi last = *hand_roi_;
+        SquareRoi last = *hand_roi_;
         hand_roi_.reset();
+        last.side = std::min(last.side, Thresholds::kMaxHandRegion * face.box.width);
         if (auto hand = follow(frame, last, Thresholds::kHandPresence)) return hand;
         // A followed hand that is lost (a fist, a fast turn) is most likely
         // still near where it was: look there in this frame rather than at

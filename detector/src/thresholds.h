@@ -89,6 +89,14 @@ struct Thresholds {
     // region drifted until a still hand was lost about every 1.5 s. A hand
     // moving fast still stays inside a region 2.4 times its palm.
     static constexpr float kTrackRoiSmoothing = 0.7f;
+    // A followed hand's region is at most this many face widths: a hand by
+    // the face is about a face width long. With the wrist out of the frame,
+    // the model puts the wrist farther out the wider the crop, and the region
+    // grew frame by frame (1.6 to 3 face widths in 1.6 s) until the hand was
+    // lost. Without this cap a hand held at the mouth was lost twice as
+    // often, and each loss costs palm searches: with it the analysis of a
+    // hand at the mouth fell from 14.5 % to about 12.7 % of one core.
+    static constexpr float kMaxHandRegion = 2.0f;
     // A followed hand that is lost is searched for again in the same frame,
     // in a square this much larger than its last region.
     static constexpr float kLostHandSearchScale = 1.3f;
@@ -102,8 +110,8 @@ struct Thresholds {
     // times: a hand resting on the jaw, or curled at the chin in the
     // thinking pose, lies beside and below a corner, where the same reach
     // took in its knuckles, while a finger bitten lies over the lips. Jaw
-    // rests fired 8 times in 72, and 3 with this; at 2 as often, but more
-    // bites at the corner were missed.
+    // rests fired 8 times in 72, and 3 with this (4 once kMaxHandRegion held
+    // hands steadier); at 2 as often, but more bites at a corner were missed.
     static constexpr float kLipsSideStretch = 1.5f;
     // Joints lie inside the finger: its surface is about this share of the
     // palm's width away (the knuckles of the index and little fingers are

@@ -83,6 +83,21 @@ TEST_F(EvaluationClips, FacesFoundFarFromTheCamera) {
     EXPECT_TRUE(run("sample1-1 fingertip at 12 %").fired);
 }
 
+TEST_F(EvaluationClips, AHandHeldAtTheMouthStaysFollowed) {
+    // Its wrist is out of the frame, where the hand model guesses it.
+    const auto& frame = clips_.at("sample1-2 fingertip at the lips, slanted, right hand").frame;
+    detector::Pipeline pipeline(MORVO_MODELS);
+    const detector::Pipeline::Clock::time_point start{};
+    int followed = 0, lost = 0;
+    for (auto when = start; when - start < std::chrono::seconds(5); when += pipeline.frame_gap()) {
+        const bool hand = pipeline.analyse(frame, when).hand;
+        followed += hand;
+        lost += followed > 0 && !hand;
+    }
+    EXPECT_GT(followed, 20);
+    EXPECT_EQ(lost, 0);
+}
+
 TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {
     // Each frame with a hand runs the costly hand model: fewer of them, and
     // fewer still while the hand is away from the mouth.
