@@ -33,10 +33,10 @@ protected:
         runner_.reset();
         clips_.clear();
     }
-    static ClipOutcome run(const std::string& name) {
+    static ClipOutcome run(const std::string& name, std::chrono::milliseconds length = kClipLength) {
         const auto it = clips_.find(name);
         if (it == clips_.end()) ADD_FAILURE() << "no clip " << name;
-        return it == clips_.end() ? ClipOutcome{} : runner_->run(it->second.frame);
+        return it == clips_.end() ? ClipOutcome{} : runner_->run(it->second.frame, length);
     }
     static void expect_all(const std::vector<Expected>& table) {
         for (const auto& e : table) EXPECT_EQ(run(e.clip).fired, e.fired) << e.clip;
@@ -85,17 +85,9 @@ TEST_F(EvaluationClips, FacesFoundFarFromTheCamera) {
 
 TEST_F(EvaluationClips, AHandHeldAtTheMouthStaysFollowed) {
     // Its wrist is out of the frame, where the hand model guesses it.
-    const auto& frame = clips_.at("sample1-2 fingertip at the lips, slanted, right hand").frame;
-    detector::Pipeline pipeline(MORVO_MODELS);
-    const detector::Pipeline::Clock::time_point start{};
-    int followed = 0, lost = 0;
-    for (auto when = start; when - start < std::chrono::seconds(5); when += pipeline.frame_gap()) {
-        const bool hand = pipeline.analyse(frame, when).hand;
-        followed += hand;
-        lost += followed > 0 && !hand;
-    }
-    EXPECT_GT(followed, 20);
-    EXPECT_EQ(lost, 0);
+    const ClipOutcome out = run("sample1-2 fingertip at the lips, slanted, right hand", std::chrono::seconds(5));
+    EXPECT_GT(out.hand_frames, 20);
+    EXPECT_EQ(out.lost_frames, 0);
 }
 
 TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {

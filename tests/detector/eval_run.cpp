@@ -9,23 +9,20 @@ namespace morvo::evaluation {
 
 using detector::Thresholds;
 
-namespace {
-constexpr auto kClipLength = std::chrono::seconds(2);
-}
-
 ClipRunner::ClipRunner(const std::filesystem::path& models) : fresh_(models) {}
 
-ClipOutcome ClipRunner::run(const cv::Mat& frame) const {
+ClipOutcome ClipRunner::run(const cv::Mat& frame, std::chrono::milliseconds length) const {
     // Copies share the loaded networks and start with no face or hand.
     detector::Pipeline pipeline = fresh_;
     detector::EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
                                  Thresholds::kCooldown);
     ClipOutcome out;
     const detector::Pipeline::Clock::time_point start{};
-    for (auto when = start; when - start < kClipLength; when += pipeline.frame_gap()) {
+    for (auto when = start; when - start < length; when += pipeline.frame_gap()) {
         const auto v = pipeline.analyse(frame, when);
         out.frames++;
         out.face_frames += v.face;
+        out.lost_frames += out.hand_frames > 0 && !v.hand;
         out.hand_frames += v.hand;
         out.at_mouth_frames += v.at_mouth;
         if (v.hand) out.nearest = std::min(out.nearest, v.distance_ratio);

@@ -3,6 +3,7 @@
 // a clip, as the program would see it from the camera.
 #include <opencv2/core.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -13,14 +14,19 @@ namespace morvo::evaluation {
 struct ClipOutcome {
     bool fired = false;  // an event: the alert would sound
     int frames = 0, face_frames = 0, hand_frames = 0, at_mouth_frames = 0;
+    int lost_frames = 0;       // without a hand, after one was found
     float nearest = INFINITY;  // the finger joints' closest approach to the lips, lip widths
 };
+
+// How long a still frame is held: long enough for an alert, short enough
+// that a hand found late is missed.
+inline constexpr std::chrono::milliseconds kClipLength = std::chrono::seconds(2);
 
 class ClipRunner {
 public:
     explicit ClipRunner(const std::filesystem::path& models);
     // Each clip starts from a fresh pipeline, as a new session would.
-    ClipOutcome run(const cv::Mat& frame) const;
+    ClipOutcome run(const cv::Mat& frame, std::chrono::milliseconds length = kClipLength) const;
 
 private:
     detector::Pipeline fresh_;
