@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "depthwise_conv.h"
 #include "thresholds.h"
 
 namespace morvo::detector {
@@ -20,6 +21,7 @@ constexpr int kWrist = 0, kMiddleFingerBase = 2;  // palm detection keypoints
 constexpr int kHandWrist = 0, kIndexBase = 5, kMiddleBase = 9, kRingBase = 13, kLittleBase = 17;
 
 cv::dnn::Net load(const std::filesystem::path& model) {
+    use_fast_depthwise_convolution();
     cv::dnn::Net net = cv::dnn::readNetFromONNX(model.string());
     net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
     net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);

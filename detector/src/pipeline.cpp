@@ -45,7 +45,8 @@ Pipeline::Pipeline(const std::filesystem::path& dir)
       far_faces_(dir / "face_detection_full_range.onnx", FaceRange::kFull),
       face_mesh_(dir / "face_landmark.onnx"),
       palms_(dir / "palm_detection_lite.onnx"),
-      hands_(dir / "hand_landmark_lite.onnx") {}
+      close_palms_(dir / "palm_detection_full.onnx"),
+      hands_(dir / "hand_landmark_full.onnx") {}
 
 std::vector<Face> Pipeline::find_faces(const cv::Mat& frame) {
     if (face_) {
@@ -117,21 +118,22 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
     if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return std::nullopt;
     // Searches alternate between a wide square below the face and a close
     // one around the mouth, where a hand raised to it is seen larger.
+    const bool close = close_search_;
+    close_search_ = !close_search_;
     const float w = face.box.width;
     const SquareRoi search =
-        close_search_ ? SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * w,
-                                  Thresholds::kClosePalmSearchScale * w, 0}
-                      : SquareRoi{face.centre().x, face.centre().y + Thresholds::kPalmSearchDrop * w,
-                                  Thresholds::kPalmSearchScale * w, 0};
+        close ? SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * w,
+                          Thresholds::kClosePalmSearchScale * w, 0}
+              : SquareRoi{face.centre().x, face.centre().y + Thresholds::kPalmSearchDrop * w,
+                          Thresholds::kPalmSearchScale * w, 0};
     cv::Mat now = thumbnail(frame, search);
-    cv::Mat& empty = empty_searches_[close_search_];
+    cv::Mat& empty = empty_searches_[close];
     const bool still = change_between(now, empty) < Thresholds::kStillRegion;
-    close_search_ = !close_search_;
     if (still && when - *palm_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
     palm_searched_ = when;
     // Until a hand is confirmed, this search counts as empty.
     empty = std::move(now);
-    const auto palm = palms_.detect(frame, search);
+    const auto palm = (close ? close_palms_ : palms_).detect(frame, search);
     if (!palm) return std::nullopt;
     return follow(frame, palm->hand_roi, Thresholds::kNewHandPresence);
 }

@@ -42,7 +42,9 @@ private:
 
     FaceDetector near_faces_, far_faces_;
     FaceLandmarker face_mesh_;
-    PalmDetector palms_;
+    // The lite palm model for the wide search and a lost hand, the full one
+    // for the close search (see Thresholds::kClosePalmSearchScale).
+    PalmDetector palms_, close_palms_;
     HandLandmarker hands_;
     std::optional<Face> face_;
     Clock::time_point face_seen_{};

@@ -15,10 +15,10 @@ struct Thresholds {
     // landmarks on every analysed frame.
     static constexpr double kAnalysisFps = 8.0;
     // While a hand is followed near the mouth each analysed frame runs the
-    // hand landmark model (about 18 ms) and the face landmarks (5 ms): 5
-    // frames a second keep that near 12 % of one core and still give the
-    // event rule five frames in its one-second window.
-    static constexpr double kHandAnalysisFps = 5.0;
+    // hand landmark model (about 26 ms) and the face landmarks (4 ms): 3.5
+    // frames a second keep that near 13 % of one core. At 5 it was 17 %, for
+    // one more bite in 100 caught; at 3, two fewer (see kEventMinFrames).
+    static constexpr double kHandAnalysisFps = 3.5;
     // A hand followed away from the mouth (see kLipsLookReach) is only
     // watched for coming nearer: 3 frames a second.
     static constexpr double kFarHandAnalysisFps = 3.0;
@@ -56,7 +56,7 @@ struct Thresholds {
     // model was trained (the box with a margin for forehead and chin).
     static constexpr float kFaceMeshRoiScale = 1.5f;
 
-    // Palm detection (lite, 192 x 192) in a square around the face. Lower
+    // Palm detection (192 x 192) in a square around the face. Lower
     // than the model's usual 0.5: a hand at the mouth is partly hidden and
     // seen from its side, and a hand found in error is dropped by the
     // landmark model's presence score or lies away from the lips.
@@ -68,10 +68,15 @@ struct Thresholds {
     static constexpr float kPalmSearchDrop = 0.6f;
     // Every other search is a close square around the mouth, where the palm
     // of a hand raised to it is twice as large to the model (in the wide
-    // square it is about 30 pixels of 192, and often missed).
+    // square it is about 30 pixels of 192, and often missed). This search
+    // runs the full palm model, which finds more of the hands held there,
+    // partly hidden or seen from the side (recall 0.60 -> 0.69 with the lite
+    // hand model); in the wide square it found no more than the lite one.
     static constexpr float kClosePalmSearchScale = 2.0f;
     static constexpr float kClosePalmSearchDrop = 0.5f;
-    // Hand landmarks (lite, 224 x 224) in a square around the palm. A fist
+    // Hand landmarks (full, 224 x 224) in a square around the palm: the lite
+    // model often read a finger held to the mouth as curled into the fist
+    // (recall 0.69 -> 0.76 with the full one, for 10 ms more a frame). A fist
     // scores lower than an open hand; at 0.5 it was lost every few frames.
     static constexpr float kHandPresence = 0.35f;
     // A hand newly found must be surer: a face seen close up (the search
@@ -124,10 +129,14 @@ struct Thresholds {
     static constexpr float kLipsLookReach = 0.8f;
     static constexpr float kFaceMeshPresence = 0.5f;
 
-    // An event: at-mouth in this share of the frames of the last window.
+    // An event: at-mouth in this share of the frames of the last window,
+    // and in at least kEventMinFrames of them: 3 of the 4 frames a hand at the
+    // mouth gets in a second. Needing 4, one frame missed delayed the alert
+    // past the window, and recall fell from 0.75 to 0.73 with no fewer false
+    // alarms.
     static constexpr auto kEventWindow = std::chrono::milliseconds(1000);
     static constexpr float kEventShare = 0.6f;
-    static constexpr int kEventMinFrames = 4;
+    static constexpr int kEventMinFrames = 3;
     static constexpr auto kCooldown = std::chrono::seconds(10);
 };
 

@@ -19,8 +19,9 @@ CASES = [
     ("face_detection_short_range", MP / "face_detection" / "face_detection_short_range.tflite", None),
     ("face_detection_full_range", MP / "face_detection" / "face_detection_full_range.tflite", None),
     ("face_landmark", MP / "face_mesh" / "face_mesh_solution_packed_assets.data", (2495952, 3737848)),
+    ("palm_detection_full", MP / "hands" / "hands_solution_packed_assets.data", (11, 2341291)),
     ("palm_detection_lite", MP / "hands" / "hands_solution_packed_assets.data", (2341291, 4326731)),
-    ("hand_landmark_lite", MP / "hands" / "hand_landmark_lite.tflite", None),
+    ("hand_landmark_full", MP / "hands" / "hand_landmark_full.tflite", None),
 ]
 
 

@@ -85,19 +85,21 @@ TEST_F(EvaluationClips, FacesFoundFarFromTheCamera) {
 
 TEST_F(EvaluationClips, AHandHeldAtTheMouthStaysFollowed) {
     // Its wrist is out of the frame, where the hand model guesses it.
-    const ClipOutcome out = run("sample1-2 fingertip at the lips, slanted, right hand", std::chrono::seconds(5));
-    EXPECT_GT(out.hand_frames, 20);
+    const ClipOutcome out = run("sample1-1 fingertip at the lips, slanted, right hand", std::chrono::seconds(5));
+    EXPECT_GT(out.hand_frames, out.frames * 3 / 4);
     EXPECT_EQ(out.lost_frames, 0);
 }
 
 TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {
     // Each frame with a hand runs the costly hand model: fewer of them, and
     // fewer still while the hand is away from the mouth.
-    const ClipOutcome alone = run("sample1-1 alone"), at_mouth = run("sample1-1 knuckle at the mouth, tilted, left hand"),
-                      away = run("sample1-2 hand raised beside the face, left hand");
+    const auto length = std::chrono::seconds(10);
+    const ClipOutcome alone = run("sample1-1 alone", length),
+                      at_mouth = run("sample1-1 knuckle at the mouth, tilted, left hand", length),
+                      away = run("sample1-2 hand raised beside the face, left hand", length);
     EXPECT_EQ(alone.hand_frames, 0);
     for (const auto& hand : {at_mouth, away}) EXPECT_GT(hand.hand_frames, hand.frames / 2);
-    EXPECT_LT(at_mouth.frames, alone.frames - 2);  // 8 frames a second without a hand, 5 with one at the mouth
+    EXPECT_LT(at_mouth.frames, alone.frames - 5);  // 8 frames a second without a hand, 3.5 with one at the mouth
     EXPECT_LT(away.frames, at_mouth.frames - 2);   // and 3 with one away from it
 }
 
