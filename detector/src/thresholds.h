@@ -100,7 +100,8 @@ struct Thresholds {
     // grew frame by frame (1.6 to 3 face widths in 1.6 s) until the hand was
     // lost. Without this cap a hand held at the mouth was lost twice as
     // often, and each loss costs palm searches: with it the analysis of a
-    // hand at the mouth fell from 14.5 % to about 12.7 % of one core.
+    // hand at the mouth fell from 14.5 % to about 12.7 % of one core (with
+    // the lite hand model).
     static constexpr float kMaxHandRegion = 2.0f;
     // A followed hand that is lost is searched for again in the same frame,
     // in a square this much larger than its last region.
