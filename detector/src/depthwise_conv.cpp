@@ -101,7 +101,7 @@ public:
 private:
     int stride_, pad_;
     cv::Mat kernels_, bias_;  // [channels, 1, 5, 5] and [channels]
-    cv::Ptr<cv::dnn::BaseConvolutionLayer> opencv_;  // for narrow inputs
+    cv::Ptr<cv::dnn::BaseConvolutionLayer> opencv_;  // OpenCV's own: the shapes, and narrow outputs
 };
 
 }  // namespace

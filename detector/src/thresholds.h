@@ -16,7 +16,7 @@ struct Thresholds {
     static constexpr double kAnalysisFps = 8.0;
     // While a hand is followed near the mouth each analysed frame runs the
     // hand landmark model (about 26 ms) and the face landmarks (4 ms): 3.5
-    // frames a second keep that near 13 % of one core. At 5 it was 17 %, for
+    // frames a second keep that at 14-16 % of one core. At 5 it was 17 %, for
     // one more bite in 100 caught; at 3, two fewer (see kEventMinFrames).
     static constexpr double kHandAnalysisFps = 3.5;
     // A hand followed away from the mouth (see kLipsLookReach) is only

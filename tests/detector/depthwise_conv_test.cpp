@@ -10,7 +10,6 @@ namespace {
 
 struct Conv {
     int channels, size, kernel, stride, pad;
-    bool depthwise = true;
 };
 
 // Plain loops over one depthwise convolution, zero beyond the borders.
