@@ -99,6 +99,8 @@ export async function launch(home, { binary = appBinary, args = [], cwd = repo, 
   try {
     session = await WebDriverSession.create(base, {
       'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+      // A dialog stays open for the test to read and answer.
+      unhandledPromptBehavior: 'ignore',
     });
   } catch (error) {
     driver.kill('SIGKILL');
@@ -186,10 +188,24 @@ export async function startNotificationServer(home) {
   };
 }
 
-/** Clicks the element matching a CSS selector. */
+/**
+ * Waits until the page has rendered what the last event changed: Angular
+ * renders in a task it queues after the event, so two tasks queued now run after it.
+ */
+export async function settle(session) {
+  try {
+    await session.executeAsync(`setTimeout(() => setTimeout(() => done(true)));`);
+  } catch (error) {
+    // A dialog the event opened holds the page until the test answers it.
+    if (!String(error.message).includes('unexpected alert open')) throw error;
+  }
+}
+
+/** Clicks the element matching a CSS selector, and lets the page render the result. */
 export async function click(session, selector) {
   const el = await session.call('POST', '/element', { using: 'css selector', value: selector });
   await session.call('POST', `/element/${Object.values(el)[0]}/click`, {});
+  await settle(session);
 }
 
 /** The trimmed text of the first element matching selector, or null. */
