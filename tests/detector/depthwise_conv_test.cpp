@@ -32,17 +32,21 @@ cv::Mat reference(const cv::Mat& in, const cv::Mat& weights, const cv::Mat& bias
     return out;
 }
 
-TEST(DepthwiseConvolution, RunsFiveByFiveKernelsAsOpenCVWouldAndLeavesTheRestToIt) {
+TEST(DepthwiseConvolution, RunsThreeAndFiveWideKernelsAsOpenCVWouldAndLeavesTheRestToIt) {
     struct Case {
         Conv conv;
         bool fast;  // run by the faster layer rather than OpenCV's
     };
     const Case cases[] = {
         {{4, 20, 5, 1, 2}, true},
-        {{3, 41, 5, 2, 0}, true},   // odd size, after a separate padding layer
+        {{3, 41, 5, 2, 0}, true},  // odd size, after a separate padding layer
         {{2, 32, 5, 2, 2}, true},
-        {{3, 9, 5, 1, 2}, true},    // too narrow to filter: handed to OpenCV inside
-        {{4, 20, 3, 1, 1}, false},  // OpenCV is fast at 3 x 3
+        {{3, 9, 5, 1, 2}, true},   // rows shorter than the vector lanes run
+        {{4, 20, 3, 1, 1}, true},
+        {{5, 29, 3, 2, 0}, true},
+        {{3, 15, 3, 2, 1}, true},  // an odd padding: the odd columns lead
+        {{2, 12, 5, 1, 1}, true},  // less padding than half the kernel
+        {{4, 20, 7, 1, 3}, false},
         {{1, 20, 5, 1, 2}, false},  // a single channel: an ordinary convolution
     };
     use_fast_depthwise_convolution();
