@@ -116,24 +116,32 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
             if (auto hand = follow(frame, palm->hand_roi, Thresholds::kHandPresence)) return hand;
     }
     if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return std::nullopt;
-    // Searches alternate between a wide square below the face and a close
-    // one around the mouth, where a hand raised to it is seen larger.
-    const bool close = close_search_;
-    close_search_ = !close_search_;
+    // Three searches take turns: palms in a wide square below the face and
+    // in a close one around the mouth, where a hand raised to it is seen
+    // larger, then the hand landmarks straight on the square where a hand
+    // at the mouth would be. That finds a hand the palm model misses there
+    // (a fist, a hand from the side, cut off by the frame's edge); the
+    // landmarks' presence score tells a hand from the face behind it.
+    enum Search { kWide, kClose, kAtMouth };
+    const int kind = next_search_;
+    next_search_ = (next_search_ + 1) % 3;
     const float w = face.box.width;
     const SquareRoi search =
-        close ? SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * w,
-                          Thresholds::kClosePalmSearchScale * w, 0}
-              : SquareRoi{face.centre().x, face.centre().y + Thresholds::kPalmSearchDrop * w,
-                          Thresholds::kPalmSearchScale * w, 0};
+        kind == kWide    ? SquareRoi{face.centre().x, face.centre().y + Thresholds::kPalmSearchDrop * w,
+                                  Thresholds::kPalmSearchScale * w, 0}
+        : kind == kClose ? SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * w,
+                                     Thresholds::kClosePalmSearchScale * w, 0}
+                         : SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kMouthHandDrop * w,
+                                     Thresholds::kMouthHandScale * w, 0};
     cv::Mat now = thumbnail(frame, search);
-    cv::Mat& empty = empty_searches_[close];
+    cv::Mat& empty = empty_searches_[kind];
     const bool still = change_between(now, empty) < Thresholds::kStillRegion;
     if (still && when - *palm_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
     palm_searched_ = when;
     // Until a hand is confirmed, this search counts as empty.
     empty = std::move(now);
-    const auto palm = (close ? close_palms_ : palms_).detect(frame, search);
+    if (kind == kAtMouth) return follow(frame, search, Thresholds::kNewHandPresence);
+    const auto palm = (kind == kClose ? close_palms_ : palms_).detect(frame, search);
     if (!palm) return std::nullopt;
     return follow(frame, palm->hand_roi, Thresholds::kNewHandPresence);
 }

@@ -51,9 +51,9 @@ private:
     std::optional<Clock::time_point> face_searched_, palm_searched_;
     std::optional<SquareRoi> hand_roi_;  // the hand being followed
     bool hand_by_mouth_ = false;         // near enough for the lips to be looked at
-    bool close_search_ = false;          // the next search is the close one
-    // Each search's region when it last found nothing (wide, close).
-    std::array<cv::Mat, 2> empty_searches_;
+    int next_search_ = 0;                // of the three searches, in turn (see track_hand)
+    // Each search's region when it last found nothing.
+    std::array<cv::Mat, 3> empty_searches_;
 };
 
 }  // namespace morvo::detector

@@ -10,14 +10,15 @@ struct Thresholds {
     // Pacing: frames are analysed at most this often; the rest are dropped
     // undecoded. Within that, the face is looked for at most every
     // kFaceInterval (not while the face landmarks, run for a hand near the
-    // mouth, see it) and a new hand at most every kPalmInterval (palm
-    // detection is the costly step); a hand once found is followed by its
-    // landmarks on every analysed frame.
+    // mouth, see it) and a new hand at most every kPalmInterval (each
+    // search runs a palm model or the hand landmarks); a hand once found is
+    // followed by its landmarks on every analysed frame.
     static constexpr double kAnalysisFps = 8.0;
     // While a hand is followed near the mouth each analysed frame runs the
-    // hand landmark model (about 26 ms) and the face landmarks (4 ms): 3.5
-    // frames a second keep that at 14-16 % of one core. At 5 it was 17 %, for
-    // one more bite in 100 caught; at 3, two fewer (see kEventMinFrames).
+    // hand landmark model (about 19 ms) and the face landmarks (3 ms): 3.5
+    // frames a second keep that near 10 % of one core. At 5 (then 17 %, with
+    // a slower convolution) one more bite in 100 was caught; at 3, two fewer
+    // (see kEventMinFrames).
     static constexpr double kHandAnalysisFps = 3.5;
     // A hand followed away from the mouth (see kLipsLookReach) is only
     // watched for coming nearer: 3 frames a second.
@@ -66,7 +67,7 @@ struct Thresholds {
     // many below the face's: a hand at the mouth has its palm below the chin.
     static constexpr float kPalmSearchScale = 4.0f;
     static constexpr float kPalmSearchDrop = 0.6f;
-    // Every other search is a close square around the mouth, where the palm
+    // The next search is a close square around the mouth, where the palm
     // of a hand raised to it is twice as large to the model (in the wide
     // square it is about 30 pixels of 192, and often missed). This search
     // runs the full palm model, which finds more of the hands held there,
@@ -74,6 +75,15 @@ struct Thresholds {
     // hand model); in the wide square it found no more than the lite one.
     static constexpr float kClosePalmSearchScale = 2.0f;
     static constexpr float kClosePalmSearchDrop = 0.5f;
+    // The third runs the hand landmarks on a square this many face widths
+    // wide, its centre this many below the mouth: a hand raised to the mouth
+    // from below fills about as much of it as the model expects. With palm
+    // searches alone 46 of 324 bites never had a hand found, most of them
+    // fists and fingers seen from the side (recall 0.75 -> 0.89, with 16
+    // rather than 13 false alarms in 522). A square of 1.3 face widths, 0.4
+    // below the mouth, caught fewer (recall 0.86).
+    static constexpr float kMouthHandScale = 1.5f;
+    static constexpr float kMouthHandDrop = 0.45f;
     // Hand landmarks (full, 224 x 224) in a square around the palm: the lite
     // model often read a finger held to the mouth as curled into the fist
     // (recall 0.69 -> 0.76 with the full one, for 10 ms more a frame). A fist

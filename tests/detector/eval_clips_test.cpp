@@ -56,6 +56,8 @@ TEST_F(EvaluationClips, BitingStylesFire) {
         {"sample1-1 fingertip between the teeth, centre, right hand", true},
         {"sample1-2 side of a finger at the mouth, level, right hand", true},
         {"sample1-1 knuckle at the mouth, tilted, left hand", true},
+        // No palm is found here: only the hand landmarks run on the mouth find it.
+        {"sample1-2 fingertip between the teeth, side, right hand", true},
     });
 }
 
