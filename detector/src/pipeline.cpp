@@ -27,6 +27,11 @@ float nearest(const std::vector<Point>& points, Point to) {
     return best;
 }
 
+// Near enough for the lips to be looked at.
+bool near_mouth(const Hand& hand, const Face& face) {
+    return nearest(hand.finger_joints(), face.mouth) <= Thresholds::kLipsLookReach * face.box.width;
+}
+
 }  // namespace
 
 Face user_face(const std::vector<Face>& faces, cv::Size frame) {
@@ -91,30 +96,30 @@ std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point
     return face_;
 }
 
-std::optional<Hand> Pipeline::follow(const cv::Mat& frame, const SquareRoi& roi, float presence) {
+std::optional<Pipeline::Found> Pipeline::landmarks(const cv::Mat& frame, const SquareRoi& roi, float presence) {
     Hand hand = hands_.detect(frame, roi);
     if (hand.presence < presence) return std::nullopt;
-    for (auto& empty : empty_searches_) empty.release();
-    hand_roi_ = roi.toward(hand.next_roi(), Thresholds::kTrackRoiSmoothing);
-    return hand;
+    const SquareRoi next = roi.toward(hand.next_roi(), Thresholds::kTrackRoiSmoothing);
+    return Found{std::move(hand), next};
 }
 
-std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face, Clock::time_point when) {
-    if (hand_roi_) {
-        SquareRoi last = *hand_roi_;
-        hand_roi_.reset();
-        last.side = std::min(last.side, Thresholds::kMaxHandRegion * face.box.width);
-        if (auto hand = follow(frame, last, Thresholds::kHandPresence)) return hand;
-        // A followed hand that is lost (a fist, a fast turn) is most likely
-        // still near where it was: look there in this frame rather than at
-        // the next search. When this close look misses, the wider search
-        // below may still run: a hand that moved is then found at once too.
-        SquareRoi region = last;
-        region.side *= Thresholds::kLostHandSearchScale;
-        region.rotation = 0;
-        if (const auto palm = palms_.detect(frame, region))
-            if (auto hand = follow(frame, palm->hand_roi, Thresholds::kHandPresence)) return hand;
-    }
+std::optional<Pipeline::Found> Pipeline::follow_hand(const cv::Mat& frame, const Face& face) {
+    SquareRoi last = *hand_roi_;
+    last.side = std::min(last.side, Thresholds::kMaxHandRegion * face.box.width);
+    if (auto found = landmarks(frame, last, Thresholds::kHandPresence)) return found;
+    // A followed hand that is lost (a fist, a fast turn) is most likely
+    // still near where it was: look there in this frame rather than at the
+    // next search. When this close look misses, a search may still run: a
+    // hand that moved is then found at once too.
+    SquareRoi region = last;
+    region.side *= Thresholds::kLostHandSearchScale;
+    region.rotation = 0;
+    if (const auto palm = palms_.detect(frame, region)) return landmarks(frame, palm->hand_roi, Thresholds::kHandPresence);
+    return std::nullopt;
+}
+
+std::optional<Pipeline::Found> Pipeline::search_hand(const cv::Mat& frame, const Face& face, Clock::time_point when,
+                                                     bool around_mouth_only) {
     if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return std::nullopt;
     // Three searches take turns: palms in a wide square below the face and
     // in a close one around the mouth, where a hand raised to it is seen
@@ -123,6 +128,7 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
     // (a fist, a hand from the side, cut off by the frame's edge); the
     // landmarks' presence score tells a hand from the face behind it.
     enum Search { kWide, kClose, kAtMouth };
+    if (around_mouth_only && next_search_ == kWide) next_search_ = kClose;
     const int kind = next_search_;
     next_search_ = (next_search_ + 1) % 3;
     const float w = face.box.width;
@@ -138,18 +144,37 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
     const bool still = change_between(now, empty) < Thresholds::kStillRegion;
     if (still && when - *palm_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
     palm_searched_ = when;
-    // Until a hand is confirmed, this search counts as empty.
+    // Until a hand found is taken up, this search counts as empty.
     empty = std::move(now);
-    if (kind == kAtMouth) return follow(frame, search, Thresholds::kNewHandPresence);
+    if (kind == kAtMouth) return landmarks(frame, search, Thresholds::kNewHandPresence);
     const auto palm = (kind == kClose ? close_palms_ : palms_).detect(frame, search);
     if (!palm) return std::nullopt;
-    return follow(frame, palm->hand_roi, Thresholds::kNewHandPresence);
+    return landmarks(frame, palm->hand_roi, Thresholds::kNewHandPresence);
+}
+
+std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face, Clock::time_point when) {
+    std::optional<Found> kept;
+    if (hand_roi_) kept = follow_hand(frame, face);
+    hand_roi_.reset();
+    // A hand followed away from the mouth (the other hand in view, someone
+    // else's) leaves the searches around the mouth running: a hand raised
+    // to it is taken up instead.
+    if (!kept || !near_mouth(kept->hand, face)) {
+        auto found = search_hand(frame, face, when, kept.has_value());
+        if (found && (!kept || near_mouth(found->hand, face))) {
+            for (auto& empty : empty_searches_) empty.release();
+            kept = std::move(found);
+        }
+    }
+    if (!kept) return std::nullopt;
+    hand_roi_ = kept->next;
+    return std::move(kept->hand);
 }
 
 float Pipeline::lips_distance(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when) {
-    const auto joints = hand.finger_joints();
     // A hand well away from the mouth needs no look at the lips.
-    if (nearest(joints, face.mouth) > Thresholds::kLipsLookReach * face.box.width) return INFINITY;
+    if (!near_mouth(hand, face)) return INFINITY;
+    const auto joints = hand.finger_joints();
     const float thickness = Thresholds::kFingerHalfWidth * hand.palm_width();
     const FaceMesh mesh = face_mesh_.detect(frame, face_landmark_roi(face));
     if (mesh.presence < Thresholds::kFaceMeshPresence)

@@ -35,9 +35,18 @@ private:
     std::optional<Face> track_face(const cv::Mat& frame, Clock::time_point when);
     std::vector<Face> find_faces(const cv::Mat& frame);
     std::optional<Hand> track_hand(const cv::Mat& frame, const Face& face, Clock::time_point when);
-    // The hand landmarks in the region; the hand is followed on if the model
-    // is at least this sure it sees one.
-    std::optional<Hand> follow(const cv::Mat& frame, const SquareRoi& roi, float presence);
+    struct Found {
+        Hand hand;
+        SquareRoi next;  // where to look for it in the next frame
+    };
+    // The hand landmarks in the region, if the model is at least this sure
+    // it sees a hand.
+    std::optional<Found> landmarks(const cv::Mat& frame, const SquareRoi& roi, float presence);
+    // The followed hand in this frame, or found again near where it was.
+    std::optional<Found> follow_hand(const cv::Mat& frame, const Face& face);
+    // The next of the searches for a new hand, when one is due.
+    std::optional<Found> search_hand(const cv::Mat& frame, const Face& face, Clock::time_point when,
+                                     bool around_mouth_only);
     float lips_distance(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when);
 
     FaceDetector near_faces_, far_faces_;
@@ -51,7 +60,7 @@ private:
     std::optional<Clock::time_point> face_searched_, palm_searched_;
     std::optional<SquareRoi> hand_roi_;  // the hand being followed
     bool hand_by_mouth_ = false;         // near enough for the lips to be looked at
-    int next_search_ = 0;                // of the three searches, in turn (see track_hand)
+    int next_search_ = 0;                // of the three searches, in turn (see search_hand)
     // Each search's region when it last found nothing.
     std::array<cv::Mat, 3> empty_searches_;
 };

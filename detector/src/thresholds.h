@@ -21,7 +21,8 @@ struct Thresholds {
     // (see kEventMinFrames).
     static constexpr double kHandAnalysisFps = 3.5;
     // A hand followed away from the mouth (see kLipsLookReach) is only
-    // watched for coming nearer: 3 frames a second.
+    // watched for coming nearer, while the searches look for another hand
+    // at the mouth: 3 frames a second.
     static constexpr double kFarHandAnalysisFps = 3.0;
     static constexpr auto kFaceInterval = std::chrono::milliseconds(250);
     // With no face in view both face models run; twice a second is enough
@@ -134,9 +135,10 @@ struct Thresholds {
     // three finger widths apart).
     static constexpr float kFingerHalfWidth = 0.17f;
     // The lips are looked at (face landmarks) only while a joint is within
-    // this many face widths of the mouth keypoint; the face landmarks count
-    // when the model is at least this sure it sees a face, else the lips
-    // are guessed from the face box.
+    // this many face widths of the mouth keypoint; while the hand followed
+    // is farther away, the searches around the mouth go on. The face
+    // landmarks count when the model is at least this sure it sees a face,
+    // else the lips are guessed from the face box.
     static constexpr float kLipsLookReach = 0.8f;
     static constexpr float kFaceMeshPresence = 0.5f;
 

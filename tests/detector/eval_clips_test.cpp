@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <map>
 #include <optional>
@@ -90,6 +91,17 @@ TEST_F(EvaluationClips, AHandHeldAtTheMouthStaysFollowed) {
     const ClipOutcome out = run("sample1-1 fingertip at the lips, slanted, right hand", std::chrono::seconds(5));
     EXPECT_GT(out.hand_frames, out.frames * 3 / 4);
     EXPECT_EQ(out.lost_frames, 0);
+}
+
+TEST_F(EvaluationClips, AHandRaisedToTheMouthIsFoundWhileTheOtherIsFollowed) {
+    // The bite, with the other hand raised beside the face as well.
+    const cv::Mat& alone = clips_.at("sample1-1 alone").frame;
+    const cv::Mat& raised = clips_.at("sample1-1 hand raised beside the face, left hand").frame;
+    cv::Mat both = clips_.at("sample1-1 fingertip at the lips, centre, right hand").frame.clone(), other;
+    cv::absdiff(raised, alone, other);
+    cv::cvtColor(other, other, cv::COLOR_BGR2GRAY);
+    raised.copyTo(both, other > 0);
+    EXPECT_TRUE(runner_->run(both).fired);
 }
 
 TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {
