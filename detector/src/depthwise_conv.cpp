@@ -55,13 +55,16 @@ void filter_row(float* out, int width, const float* const* rows, const int* tap_
     for (int t = 0; t < K * K; ++t) taps[t] = cv::v_setall_f32(k[t]);
     for (int x = 0; x < width; x += kLanes) {
         // One sum per kernel row: separate chains of multiply-adds overlap,
-        // where a single one would wait for each result in turn.
+        // where a single one would wait for each result in turn. Unrolled,
+        // the sums and taps stay in registers (at -O2 GCC kept them in
+        // memory, a third slower).
         Lanes acc[K];
 #pragma GCC unroll 5
         for (int i = 0; i < K; ++i) {
             acc[i] = taps[i * K] * cv::v_load(rows[i] + tap_offset[0] + x);
 #pragma GCC unroll 5
-            for (int j = 1; j < K; ++j) acc[i] = cv::v_fma(taps[i * K + j], cv::v_load(rows[i] + tap_offset[j] + x), acc[i]);
+            for (int j = 1; j < K; ++j)
+                acc[i] = cv::v_fma(taps[i * K + j], cv::v_load(rows[i] + tap_offset[j] + x), acc[i]);
         }
         Lanes sum = cv::v_setall_f32(bias);
 #pragma GCC unroll 5

@@ -114,8 +114,9 @@ std::optional<Pipeline::Found> Pipeline::follow_hand(const cv::Mat& frame, const
     SquareRoi region = last;
     region.side *= Thresholds::kLostHandSearchScale;
     region.rotation = 0;
-    if (const auto palm = palms_.detect(frame, region)) return landmarks(frame, palm->hand_roi, Thresholds::kHandPresence);
-    return std::nullopt;
+    const auto palm = palms_.detect(frame, region);
+    if (!palm) return std::nullopt;
+    return landmarks(frame, palm->hand_roi, Thresholds::kHandPresence);
 }
 
 std::optional<Pipeline::Found> Pipeline::search_hand(const cv::Mat& frame, const Face& face, Clock::time_point when,

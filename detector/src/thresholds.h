@@ -81,8 +81,8 @@ struct Thresholds {
     // from below fills about as much of it as the model expects. With palm
     // searches alone 46 of 324 bites never had a hand found, most of them
     // fists and fingers seen from the side (recall 0.75 -> 0.89, with 16
-    // rather than 13 false alarms in 522). A square of 1.3 face widths, 0.4
-    // below the mouth, caught fewer (recall 0.86).
+    // rather than 13 false alarms in 522, both with kLipsReach at 0.2). A
+    // square of 1.3 face widths, 0.4 below the mouth, caught fewer (0.86).
     static constexpr float kMouthHandScale = 1.5f;
     static constexpr float kMouthHandDrop = 0.45f;
     // Hand landmarks (full, 224 x 224) in a square around the palm: the lite
@@ -119,10 +119,13 @@ struct Thresholds {
     static constexpr float kLostHandSearchScale = 1.3f;
 
     // "At the mouth": a finger joint (tip, middle joints or knuckle) on
-    // the lips or within this many lip widths of their outline (about 1 cm).
+    // the lips or within this many lip widths of their outline (under 1 cm).
     // A chin rests about one lip width below the lower lip, a jaw rest
-    // farther to the side: both stay out.
-    static constexpr float kLipsReach = 0.2f;
+    // farther to the side: both stay out. The poses by the mouth that are
+    // not biting (jaw rests, the thinking pose, glasses) fired 17 times in
+    // 522 at 0.2, 11 at 0.17 and 10 at 0.15, for 4 and 10 more of 324 bites
+    // missed.
+    static constexpr float kLipsReach = 0.17f;
     // Beside the mouth's corners distances along the lips count this many
     // times: a hand resting on the jaw, or curled at the chin in the
     // thinking pose, lies beside and below a corner, where the same reach
