@@ -121,7 +121,7 @@ std::optional<Pipeline::Found> Pipeline::follow_hand(const cv::Mat& frame, const
 
 std::optional<Pipeline::Found> Pipeline::search_hand(const cv::Mat& frame, const Face& face, Clock::time_point when,
                                                      bool around_mouth_only) {
-    if (palm_searched_ && when - *palm_searched_ < Thresholds::kPalmInterval) return std::nullopt;
+    if (hand_searched_ && when - *hand_searched_ < Thresholds::kPalmInterval) return std::nullopt;
     // Three searches take turns: palms in a wide square below the face and
     // in a close one around the mouth, where a hand raised to it is seen
     // larger, then the hand landmarks straight on the square where a hand
@@ -143,8 +143,8 @@ std::optional<Pipeline::Found> Pipeline::search_hand(const cv::Mat& frame, const
     cv::Mat now = thumbnail(frame, search);
     cv::Mat& empty = empty_searches_[kind];
     const bool still = change_between(now, empty) < Thresholds::kStillRegion;
-    if (still && when - *palm_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
-    palm_searched_ = when;
+    if (still && when - *hand_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
+    hand_searched_ = when;
     // Until a hand found is taken up, this search counts as empty.
     empty = std::move(now);
     if (kind == kAtMouth) return landmarks(frame, search, Thresholds::kNewHandPresence);

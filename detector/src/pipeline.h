@@ -57,7 +57,7 @@ private:
     HandLandmarker hands_;
     std::optional<Face> face_;
     Clock::time_point face_seen_{};
-    std::optional<Clock::time_point> face_searched_, palm_searched_;
+    std::optional<Clock::time_point> face_searched_, hand_searched_;
     std::optional<SquareRoi> hand_roi_;  // the hand being followed
     bool hand_by_mouth_ = false;         // near enough for the lips to be looked at
     int next_search_ = 0;                // of the three searches, in turn (see search_hand)

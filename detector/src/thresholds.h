@@ -121,8 +121,8 @@ struct Thresholds {
     // "At the mouth": a finger joint (tip, middle joints or knuckle) on
     // the lips or within this many lip widths of their outline (under 1 cm).
     // A chin rests about one lip width below the lower lip, a jaw rest
-    // farther to the side: both stay out. The poses by the mouth that are
-    // not biting (jaw rests, the thinking pose, glasses) fired 17 times in
+    // farther to the side: both stay out. The poses that are not biting
+    // (most alarms: jaw rests, the thinking pose, glasses) fired 17 times in
     // 522 at 0.2, 11 at 0.17 and 10 at 0.15, for 4 and 10 more of 324 bites
     // missed.
     static constexpr float kLipsReach = 0.17f;

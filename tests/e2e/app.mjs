@@ -192,7 +192,7 @@ export async function startNotificationServer(home) {
  * Waits until the page has rendered what the last event changed: Angular
  * renders in a task it queues after the event, so two tasks queued now run after it.
  */
-export async function settle(session) {
+async function settle(session) {
   try {
     await session.executeAsync(`setTimeout(() => setTimeout(() => done(true)));`);
   } catch (error) {
@@ -205,6 +205,15 @@ export async function settle(session) {
 export async function click(session, selector) {
   const el = await session.call('POST', '/element', { using: 'css selector', value: selector });
   await session.call('POST', `/element/${Object.values(el)[0]}/click`, {});
+  await settle(session);
+}
+
+/** Types a value into the field matching selector, as the user would, and lets the page render the result. */
+export async function typeInto(session, selector, value) {
+  await session.execute(
+    `const el = document.querySelector(arguments[0]); el.value = arguments[1]; el.dispatchEvent(new Event('input')); return true;`,
+    [selector, value],
+  );
   await settle(session);
 }
 

@@ -4,7 +4,7 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { appBinary, click, launch, makeHome, processesMatching, settle, sleep, textOf, waitUntil } from './app.mjs';
+import { appBinary, click, launch, makeHome, processesMatching, sleep, textOf, typeInto, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -33,13 +33,6 @@ async function openJournal(storage = {}) {
 const subtitleOfList = (s) =>
   s.execute(`return [...document.querySelectorAll('app-card')].find((c) => c.textContent.includes('Your Past Reflections'))
     ?.querySelector('.card-titles p')?.textContent`);
-const typeInto = async (s, selector, text) => {
-  await s.execute(
-    `const el = document.querySelector(arguments[0]); el.value = arguments[1]; el.dispatchEvent(new Event('input')); return true;`,
-    [selector, text],
-  );
-  await settle(s);
-};
 const alertText = (s) => s.call('GET', '/alert/text').catch(() => null);
 
 test('write a reflection, then read, edit and delete it in the dialog', async () => {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, click, installApp, launch, makeHome, settle, textOf, waitUntil } from './app.mjs';
+import { buildDir, click, installApp, launch, makeHome, textOf, typeInto, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -35,8 +35,7 @@ test('sound and volume are stored and reach the next detector start', async () =
   await click(s, 'app-dropdown .dropdown-button');
   await click(s, 'app-dropdown li:nth-child(5)');
   assert.equal(await textOf(s, 'app-dropdown .dropdown-button'), '🔕 Soft Bell');
-  await s.execute(`const r = document.querySelector('#volume'); r.value = '40'; r.dispatchEvent(new Event('input')); return true;`);
-  await settle(s);
+  await typeInto(s, '#volume', '40');
   assert.equal(await textOf(s, '.volume-value'), '40%');
   assert.deepEqual(
     await s.execute(`return [localStorage.getItem('selectedAlert'), localStorage.getItem('alertVolume')]`),
