@@ -122,16 +122,31 @@ describe('JournalService', () => {
     expect(localStorage.getItem(JOURNAL_KEY)).toBe('not json');
   });
 
-  it('keeps a change in memory when saving fails, and writes it with the next save', async () => {
+  it('takes a change back when saving fails, so a retry applies it once', async () => {
     const journal = service();
-    const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementationOnce(() => {
-      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-    });
-    await expect(journal.createEntry({ mood: 'happy' })).rejects.toThrow('The quota has been exceeded.');
+    const kept = await journal.createEntry({ mood: 'happy', note: 'kept' });
+    const quotaFull = () =>
+      vi.spyOn(Storage.prototype, 'setItem').mockImplementationOnce(() => {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      });
+    const failures: [string, () => Promise<unknown>][] = [
+      ['create', () => journal.createEntry({ mood: 'sad' })],
+      ['update', () => journal.updateEntry(kept.id, { mood: 'angry', note: undefined })],
+      ['delete', () => journal.deleteEntry(kept.id)],
+    ];
+    for (const [name, change] of failures) {
+      const setItem = quotaFull();
+      await expect(change(), name).rejects.toThrow('The quota has been exceeded.');
+      setItem.mockRestore();
+      const entries = await journal.getEntries();
+      expect(entries.map((e) => [e.id, e.mood, e.note]), name).toEqual([[kept.id, 'happy', 'kept']]);
+    }
     expect(console.error).toHaveBeenCalledWith('Error saving journal entries:', expect.anything());
-    setItem.mockRestore();
-    await journal.createEntry({ mood: 'sad' });
-    expect(storedItems().map((e: JournalEntry) => e.mood)).toEqual(['happy', 'sad']);
+
+    const retried = await journal.createEntry({ mood: 'sad' });
+    expect(storedItems().map((e: JournalEntry) => e.id)).toEqual([kept.id, retried.id]);
+    await journal.deleteEntry(kept.id);
+    expect(storedItems().map((e: JournalEntry) => e.id)).toEqual([retried.id]);
   });
 
   it('updates and deletes by id, and refuses an unknown id', async () => {

@@ -103,7 +103,7 @@ export class JournalService {
       updatedAt: now,
     };
     this.entries.push(entry);
-    this.save();
+    this.saveOrUndo(() => this.entries.splice(this.entries.indexOf(entry), 1));
     return entry;
   }
 
@@ -128,14 +128,19 @@ export class JournalService {
 
   async updateEntry(id: string, changes: EntryChanges): Promise<JournalEntry> {
     this.ensureLoaded();
-    const entry = this.entries.find((e) => e.id === id);
-    if (!entry) throw new Error('Entry not found');
+    const index = this.entries.findIndex((e) => e.id === id);
+    if (index < 0) throw new Error('Entry not found');
+    const previous = this.entries[index];
+    const entry: JournalEntry = { ...previous };
     for (const [key, value] of Object.entries(changes)) {
       if (value === undefined) delete entry[key];
       else entry[key] = Array.isArray(value) ? [...value] : value;
     }
     entry.updatedAt = new Date();
-    this.save();
+    const unparsed = this.unparsedDates.get(previous);
+    if (unparsed) this.unparsedDates.set(entry, unparsed);
+    this.entries[index] = entry;
+    this.saveOrUndo(() => (this.entries[index] = previous));
     return { ...entry };
   }
 
@@ -143,8 +148,8 @@ export class JournalService {
     this.ensureLoaded();
     const index = this.entries.findIndex((e) => e.id === id);
     if (index < 0) throw new Error('Entry not found');
-    this.entries.splice(index, 1);
-    this.save();
+    const [removed] = this.entries.splice(index, 1);
+    this.saveOrUndo(() => this.entries.splice(index, 0, removed));
   }
 
   async getInsights(days = 30): Promise<JournalInsights> {
@@ -274,6 +279,19 @@ export class JournalService {
       stored[field] = field in unparsed && Number.isNaN(date.getTime()) ? unparsed[field] : date.toISOString();
     }
     return stored;
+  }
+
+  /**
+   * Saves, or takes the change back when the save fails: the caller shows the
+   * failure, and a retry must not apply the change a second time.
+   */
+  private saveOrUndo(undo: () => void): void {
+    try {
+      this.save();
+    } catch (error) {
+      undo();
+      throw error;
+    }
   }
 
   private save(): void {
