@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, click, installApp, launch, makeHome, textOf, typeInto, waitUntil } from './app.mjs';
+import { buildDir, click, installApp, launch, makeHome, startAudioServer, textOf, typeInto, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -16,7 +16,7 @@ afterEach(async () => {
 
 async function openSettings(prepare = () => {}) {
   const home = makeHome();
-  prepare(home);
+  await prepare(home);
   home.env.MORVO_TEST_ARGS_LOG = join(home.root, 'detector-args.log');
   const binary = installApp(home, 'monitoring');
   const app = await launch(home, { binary });
@@ -49,19 +49,28 @@ test('sound and volume are stored and reach the next detector start', async () =
   assert.equal(readFileSync(home.env.MORVO_TEST_ARGS_LOG, 'utf8').trim(), '--alert soft-bell.mp3 --volume 40');
 });
 
-test('the alert preview starts and ends, or fails with its text, without an audio device', async () => {
-  const { s } = await openSettings();
+test('the alert preview plays to its end at the slider volume, showing that it plays meanwhile', async () => {
+  let audio;
+  const { s } = await openSettings(async (home) => {
+    audio = await startAudioServer(home);
+    cleanup.push(async () => audio.stop());
+  });
+  await typeInto(s, '#volume', '40');
   await click(s, '.play');
-  // It starts (or fails at once), then ends; it never stays on "Playing alert...".
-  await s.waitFor(`return document.querySelector('.play').disabled || !!document.querySelector('.box.error')`, 5000);
+  await s.waitFor(`return document.querySelector('.playing')?.textContent.trim() === 'Playing alert...'`, 3000);
+  assert.equal(await s.execute(`return document.querySelector('.play').disabled`), true);
+  // The sound reaches the output, at the slider's volume.
+  await waitUntil(() => audio.streams().length > 0, 5000, 'the sound on the output');
+  // The output shows volume on its cubic scale: the linear 0.40 reads 74 %.
+  const [stream] = audio.streams();
+  assert.ok(Math.abs((stream.volume / 100) ** 3 - 0.4) < 0.02, `stream volume ${stream.volume} %`);
   await waitUntil(
     async () => !(await s.execute(`return document.querySelector('.play').disabled`)),
-    15000,
+    10000,
     'the preview to end',
   );
   assert.equal(await s.execute(`return !!document.querySelector('.playing')`), false);
-  const error = await textOf(s, '.box.error');
-  assert.ok(error === null || error.startsWith('Failed to play alert.'), String(error));
+  assert.equal(await s.execute(`return document.querySelector('[data-testid="audio-error"]')?.textContent ?? null`), null);
 });
 
 test('without a notification server the switch stays off and the page says permission is denied', async () => {

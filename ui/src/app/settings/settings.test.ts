@@ -50,18 +50,39 @@ describe('Settings', () => {
   it('stops a playing preview when another sound is picked, and follows the volume while playing', async () => {
     const play = vi.spyOn(HTMLMediaElement.prototype, 'play').mockResolvedValue(undefined);
     const pause = vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => {});
+    const fetched = vi
+      .spyOn(globalThis, 'fetch')
+      .mockResolvedValue({ ok: true, blob: async () => new Blob(['mp3']) } as Response);
+    URL.createObjectURL = vi.fn(() => 'blob:sound');
+    URL.revokeObjectURL = vi.fn();
     const { fixture, page } = await open();
     (page.querySelector('.play') as HTMLButtonElement).click();
-    await fixture.whenStable();
-    expect(play).toHaveBeenCalledTimes(1);
+    await vi.waitFor(() => expect(play).toHaveBeenCalledTimes(1));
+    fixture.detectChanges();
+    // Played from memory: the web view's player takes no source from the app's scheme.
+    expect(fetched).toHaveBeenCalledWith('assets/beep-warning.mp3');
+    expect((play.mock.contexts[0] as HTMLAudioElement).src).toBe('blob:sound');
+    expect((play.mock.contexts[0] as HTMLAudioElement).volume).toBe(0.75);
     expect((page.querySelector('.play') as HTMLButtonElement).disabled).toBe(true);
     expect(page.querySelector('.playing')?.textContent).toContain('Playing alert...');
 
     (fixture.componentInstance as unknown as { pickSound(v: string): void }).pickSound('soft-bell.mp3');
     await fixture.whenStable();
     expect(pause).toHaveBeenCalledTimes(1);
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith('blob:sound');
     expect((page.querySelector('.play') as HTMLButtonElement).disabled).toBe(false);
     expect(localStorage.getItem('selectedAlert')).toBe('soft-bell.mp3');
+  });
+
+  it('says the file may not be found when the sound cannot be fetched', async () => {
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue({ ok: false, status: 404, statusText: 'Not Found' } as Response);
+    const { fixture, page } = await open();
+    (page.querySelector('.play') as HTMLButtonElement).click();
+    await vi.waitFor(() => {
+      fixture.detectChanges();
+      expect(page.querySelector('.box.error')?.textContent).toBe('Failed to play alert. File may not be found.');
+    });
+    expect((page.querySelector('.play') as HTMLButtonElement).disabled).toBe(false);
   });
 
   it.each([

@@ -55,6 +55,7 @@ export class Settings implements OnInit, OnDestroy {
     () => ALERT_SOUNDS.find((s) => s.value === this.selectedAlert())?.description ?? '',
   );
   private player: HTMLAudioElement | null = null;
+  private playerUrl: string | null = null;
 
   async ngOnInit(): Promise<void> {
     this.refreshNotificationState();
@@ -92,11 +93,11 @@ export class Settings implements OnInit, OnDestroy {
 
   protected async playPreview(): Promise<void> {
     this.audioError.set(null);
-    if (!this.player) this.player = new Audio(`assets/${this.selectedAlert()}`);
-    const player = this.player;
-    player.volume = this.volume() / 100;
     console.log('Playing alert:', this.selectedAlert(), this.volume());
     this.isPlaying.set(true);
+    const player = this.player ?? (await this.loadPlayer(this.selectedAlert()));
+    if (!player) return;
+    player.volume = this.volume() / 100;
     try {
       await player.play();
       player.onended = () => {
@@ -114,6 +115,34 @@ export class Settings implements OnInit, OnDestroy {
       this.audioError.set(player.error ? 'Failed to play alert. File may not be found.' : playbackFailureText(error));
       this.isPlaying.set(false);
     }
+  }
+
+  /**
+   * The web view's media player takes no source from the app's own scheme, so
+   * the sound is fetched and played from memory. Null when the sound could
+   * not be had, or another one was picked meanwhile.
+   */
+  private async loadPlayer(file: string): Promise<HTMLAudioElement | null> {
+    let url: string;
+    try {
+      const response = await fetch(`assets/${file}`);
+      if (!response.ok) throw new Error(`assets/${file}: ${response.status} ${response.statusText}`);
+      url = URL.createObjectURL(await response.blob());
+    } catch (error) {
+      console.error('Error playing alert:', error);
+      if (file === this.selectedAlert()) {
+        this.audioError.set('Failed to play alert. File may not be found.');
+        this.isPlaying.set(false);
+      }
+      return null;
+    }
+    if (file !== this.selectedAlert()) {
+      URL.revokeObjectURL(url);
+      return null;
+    }
+    this.playerUrl = url;
+    this.player = new Audio(url);
+    return this.player;
   }
 
   protected async toggleNotifications(): Promise<void> {
@@ -166,5 +195,7 @@ export class Settings implements OnInit, OnDestroy {
     this.player.onerror = null;
     this.player.pause();
     this.player = null;
+    if (this.playerUrl) URL.revokeObjectURL(this.playerUrl);
+    this.playerUrl = null;
   }
 }
