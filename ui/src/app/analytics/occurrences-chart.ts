@@ -1,5 +1,5 @@
 import {
-  Component, ElementRef, OnDestroy, afterNextRender, effect, inject, input, signal, viewChild,
+  Component, ElementRef, OnDestroy, afterNextRender, computed, effect, inject, input, signal, viewChild,
 } from '@angular/core';
 import {
   Chart,
@@ -24,8 +24,28 @@ export interface OccurrencePoint {
   y: number;
 }
 
+const highestCount = (points: OccurrencePoint[]) => points.reduce((m, p) => Math.max(m, p.y), 0);
+
 const LINE = 'rgb(255, 77, 109)';
 const AREA = 'rgba(255, 77, 109, 0.15)';
+
+const STEPS = [1, 2, 5];
+const MAX_TICKS = 10;
+
+/**
+ * The count axis for the highest count: room above the highest point, at
+ * most ten whole-number ticks, and a tick at the top. An empty chart keeps
+ * an axis from 0 to 1.
+ */
+export function countAxis(highest: number): { max: number; stepSize: number } {
+  if (!(highest > 0)) return { max: 1, stepSize: 1 };
+  const top = highest + Math.max(1, Math.ceil(highest * 0.1));
+  let stepSize = 1;
+  for (let scale = 1; Math.ceil(top / stepSize) > MAX_TICKS; scale *= 10) {
+    stepSize = STEPS.map((s) => s * scale).find((s) => Math.ceil(top / s) <= MAX_TICKS) ?? 10 * scale;
+  }
+  return { max: Math.ceil(top / stepSize) * stepSize, stepSize };
+}
 
 /** Tooltip title of a bucket: its hour for the daily period, else its day. */
 export function occurrenceTooltipTitle(moment: Date, period: Period): string {
@@ -41,16 +61,30 @@ export function occurrenceTooltipTitle(moment: Date, period: Period): string {
   selector: 'app-occurrences-chart',
   // The canvas's fallback content names the axis ticks for assistive technology.
   template: `<canvas #canvas aria-label="Occurrences over time" role="img">
-    @for (tick of tickLabels(); track $index) {
-      <span>{{ tick }}</span>
-    }
-  </canvas>`,
+      @for (tick of tickLabels(); track $index) {
+        <span>{{ tick }}</span>
+      }
+    </canvas>
+    @if (isEmpty()) {
+      <p class="empty" data-testid="chart-empty">No detections in this period</p>
+    }`,
   styles: `
     :host {
       display: block;
       position: relative;
       height: 100%;
       width: 100%;
+    }
+    .empty {
+      position: absolute;
+      inset: 0;
+      display: flex;
+      align-items: center;
+      justify-content: center;
+      margin: 0;
+      font-size: 0.875rem;
+      color: var(--muted-foreground);
+      pointer-events: none;
     }
   `,
 })
@@ -62,6 +96,7 @@ export class OccurrencesChart implements OnDestroy {
   private readonly canvas = viewChild.required<ElementRef<HTMLCanvasElement>>('canvas');
   private chart: Chart<'line', OccurrencePoint[]> | null = null;
   protected readonly tickLabels = signal<string[]>([]);
+  protected readonly isEmpty = computed(() => !this.points().some((p) => p.y > 0));
 
   constructor() {
     afterNextRender(() => this.create());
@@ -79,6 +114,7 @@ export class OccurrencesChart implements OnDestroy {
   private create(): void {
     const colors = chartThemeColors();
     const period = this.period();
+    const axis = countAxis(highestCount(this.points()));
     this.chart = new Chart(this.canvas().nativeElement, {
       type: 'line',
       data: {
@@ -90,6 +126,8 @@ export class OccurrencesChart implements OnDestroy {
             backgroundColor: AREA,
             fill: true,
             tension: 0.4,
+            // Monotone keeps the smooth line from dipping below zero or above a peak.
+            cubicInterpolationMode: 'monotone',
           },
         ],
       },
@@ -117,7 +155,9 @@ export class OccurrencesChart implements OnDestroy {
           },
           y: {
             beginAtZero: true,
-            ticks: { stepSize: 1, color: colors.mutedText },
+            min: 0,
+            ...axis,
+            ticks: { stepSize: axis.stepSize, color: colors.mutedText },
             title: { display: true, text: 'Occurrences', color: colors.text },
             grid: { color: colors.grid },
           },
@@ -132,6 +172,10 @@ export class OccurrencesChart implements OnDestroy {
     if (!chart) return;
     const x = chart.options.scales!['x'] as { time: { unit: string } };
     x.time.unit = period === 'daily' ? 'hour' : 'day';
+    const { max, stepSize } = countAxis(highestCount(points));
+    const y = chart.options.scales!['y'] as { max: number; ticks: { stepSize: number } };
+    y.max = max;
+    y.ticks.stepSize = stepSize;
     chart.data.datasets[0].data = points;
     chart.update();
     this.readTicks();
