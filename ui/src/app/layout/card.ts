@@ -2,6 +2,8 @@ import { Component, input } from '@angular/core';
 
 @Component({
   selector: 'app-card',
+  // The title is an input: as a host attribute it would show as a tooltip.
+  host: { '[attr.title]': 'null' },
   template: `
     <section class="card">
       <header class="card-header">

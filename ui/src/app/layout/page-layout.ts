@@ -3,6 +3,8 @@ import { PageHeader } from './page-header';
 
 @Component({
   selector: 'app-page-layout',
+  // The title is an input: as a host attribute it would show as a tooltip.
+  host: { '[attr.title]': 'null' },
   imports: [PageHeader],
   template: `
     <div class="page-layout">

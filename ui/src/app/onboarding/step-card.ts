@@ -7,6 +7,8 @@ import { AlertCircle, CheckCircle2, LucideAngularModule, LucideIconData } from '
  */
 @Component({
   selector: 'app-step-card',
+  // The title is an input: as a host attribute it would show as a tooltip.
+  host: { '[attr.title]': 'null' },
   imports: [LucideAngularModule],
   template: `
     <div class="step" [class.disabled]="disabled()" [class.complete]="complete()">
