@@ -1,5 +1,7 @@
 #include "shell/desktop_notifications.h"
 
+#include "shell/app_paths.h"
+
 #include <chrono>
 
 namespace morvo {
@@ -99,7 +101,7 @@ Result<uint32_t> DesktopNotifications::notify(const nlohmann::json& options) {
     g_variant_builder_add(&actions, "s", "Open");
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("morvo"));
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kBundleId));
     if (!icon_path_.empty()) g_variant_builder_add(&hints, "{sv}", "image-path", g_variant_new_string(icon_path_.c_str()));
     const bool persistent = options.contains("requireInteraction") && options["requireInteraction"] == true;
     if (persistent) g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));

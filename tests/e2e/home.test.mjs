@@ -114,6 +114,8 @@ test('a new detection raises exactly one notification, whose click opens the jou
   const shown = notifications.shown();
   assert.equal(shown.length, 1);
   assert.match(shown[0], /'summary': <'Nail Biting Detected'>/);
+  // Desktops match the notification to the installed entry's name and icon.
+  assert.match(shown[0], /'desktop_entry': <'com.app.morvo'>/);
   assert.match(shown[0], /'body': <"I'm detecting you're biting your nails, let's talk about it">/);
   notifications.click();
   await s.waitFor(`return location.pathname === '/journal' && document.querySelector('app-page-header h1')?.textContent === 'Journal'`);
