@@ -1,5 +1,8 @@
 #include "app/commands.h"
 
+#include <cstdlib>
+
+#include "detector/camera_check.h"
 #include "files/detection_log.h"
 #include "files/reflections_export.h"
 #include "files/backend_log_file.h"
@@ -41,6 +44,12 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
     table.add("get_detector_last_error", RunOn::CommandThread, no_args([&detector]() -> CommandResult {
                   auto e = detector.get_detector_last_error();
                   return e ? json(*e) : json(nullptr);
+              }));
+
+    table.add("check_camera", RunOn::CommandThread, no_args([]() -> CommandResult {
+                  const char* source = std::getenv("MORVO_DETECTOR_SOURCE");
+                  const CameraCheck check = check_camera(source ? source : "");
+                  return json{{"state", camera_state_name(check.state)}, {"source", check.source}};
               }));
 
     table.add("read_log_file", RunOn::CommandThread, no_args([] { return to_json(read_log_file()); }));

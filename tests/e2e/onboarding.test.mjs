@@ -84,3 +84,18 @@ test('the three setup steps, in order, with a real detection test', async () => 
   assert.equal(entries[0].note, 'First entry from welcome setup!');
   assert.equal(await s.execute(`return localStorage.getItem('hasCompletedWelcome')`), 'true');
 });
+
+test('the camera step checks the source the detector will open, and a missing one says so', async () => {
+  const home = makeHome();
+  cleanup.push(async () => home.remove());
+  // The web view sees a camera (the mock one), the detector would not.
+  home.env.MORVO_DETECTOR_SOURCE = '63';
+  const { session: s } = await start(home, { args: ['--mock-camera'] });
+  await s.waitFor(`return !!document.querySelector('app-welcome-screen')`);
+  await click(s, 'app-welcome-screen .start');
+  await click(s, 'app-camera-step .action');
+  await s.waitFor(`return !!document.querySelector('app-camera-step .error-box')`, 5000);
+  assert.equal(await textOf(s, 'app-camera-step .error-box'), 'No camera found. Please connect a camera and try again.');
+  assert.equal(await textOf(s, 'app-camera-step .action'), 'Try Again');
+  assert.equal(await textOf(s, 'app-detection-step .muted'), 'Complete camera setup first');
+});

@@ -11,6 +11,9 @@ declare global {
   }
 }
 
+/** Whether the detector can open its camera (or test source) now. */
+export type CameraState = 'ready' | 'missing' | 'denied' | 'busy';
+
 /** Every backend command and plug-in operation, with its arguments and result. */
 export interface CommandMap {
   start_detector: { args: { alert: string; volume?: number | null }; result: string };
@@ -19,6 +22,7 @@ export interface CommandMap {
   get_detector_ready: { args: Record<string, never>; result: boolean };
   get_detector_logs: { args: Record<string, never>; result: string[] };
   get_detector_last_error: { args: Record<string, never>; result: string | null };
+  check_camera: { args: Record<string, never>; result: { state: CameraState; source: string } };
   read_log_file: { args: Record<string, never>; result: string };
   clear_log_file: { args: Record<string, never>; result: string };
   get_log_file_path_cmd: { args: Record<string, never>; result: string };

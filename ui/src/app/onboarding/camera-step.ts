@@ -1,5 +1,6 @@
-import { Component, OnDestroy, output, signal } from '@angular/core';
+import { Component, OnDestroy, inject, output, signal } from '@angular/core';
 import { Camera } from 'lucide-angular';
+import { BackendService, CameraState, inDesktopShell } from '../core/backend-service';
 import { StepCard } from './step-card';
 
 const PROCESSING_MS = 2000;
@@ -9,10 +10,23 @@ export function cameraErrorText(error: unknown): string {
   const name = (error as { name?: string } | null)?.name;
   if (name === 'NotAllowedError') return 'Camera access denied. Please enable it in your browser settings.';
   if (name === 'NotFoundError') return 'No camera found. Please connect a camera and try again.';
+  if (name === 'NotReadableError') return 'Camera is in use by another program. Close it and try again.';
   return 'Failed to access camera. Please try again.';
 }
 
-/** Asks for camera access once and lets the camera go at once. */
+/** The error a camera check stands for, named as the web view names its camera failures. */
+const CHECK_ERRORS: Record<Exclude<CameraState, 'ready'>, { name: string; message: string }> = {
+  missing: { name: 'NotFoundError', message: 'No camera found' },
+  denied: { name: 'NotAllowedError', message: 'No permission to use the camera' },
+  busy: { name: 'NotReadableError', message: 'The camera is busy (used by another program)' },
+};
+
+/**
+ * Checks the camera the way the detector will open it. In the desktop shell
+ * the detector is the camera's only user and the web view may see no camera
+ * at all, so the backend looks at the device; elsewhere the web view asks for
+ * it once and lets it go at once.
+ */
 @Component({
   selector: 'app-camera-step',
   imports: [StepCard],
@@ -59,6 +73,7 @@ export class CameraStep implements OnDestroy {
   protected readonly hasError = signal(false);
   protected readonly errorMessage = signal('');
   private processing: ReturnType<typeof setTimeout> | undefined;
+  private readonly backend = inject(BackendService);
 
   ngOnDestroy(): void {
     clearTimeout(this.processing);
@@ -69,9 +84,7 @@ export class CameraStep implements OnDestroy {
     this.hasError.set(false);
     this.errorMessage.set('');
     try {
-      const stream = await navigator.mediaDevices.getUserMedia({ video: true, audio: false });
-      // The detector is the camera's user; this only asks for access.
-      stream.getTracks().forEach((track) => track.stop());
+      await this.checkCamera();
       this.isRequesting.set(false);
       this.isProcessing.set(true);
       this.processing = setTimeout(() => {
@@ -86,5 +99,16 @@ export class CameraStep implements OnDestroy {
       this.isRequesting.set(false);
       this.isProcessing.set(false);
     }
+  }
+
+  private async checkCamera(): Promise<void> {
+    if (inDesktopShell()) {
+      const { state, source } = await this.backend.invoke('check_camera');
+      if (state === 'ready') return;
+      const { name, message } = CHECK_ERRORS[state];
+      throw new DOMException(`${message} (${source})`, name);
+    }
+    const stream = await navigator.mediaDevices.getUserMedia({ video: true, audio: false });
+    stream.getTracks().forEach((track) => track.stop());
   }
 }

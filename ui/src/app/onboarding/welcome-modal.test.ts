@@ -41,7 +41,8 @@ describe('WelcomeModal', () => {
   it.each([
     ['NotAllowedError', 'Camera access denied. Please enable it in your browser settings.'],
     ['NotFoundError', 'No camera found. Please connect a camera and try again.'],
-    ['NotReadableError', 'Failed to access camera. Please try again.'],
+    ['NotReadableError', 'Camera is in use by another program. Close it and try again.'],
+    ['OverconstrainedError', 'Failed to access camera. Please try again.'],
   ])('explains a camera refused with %s', (name, text) => {
     expect(cameraErrorText(new DOMException('x', name))).toBe(text);
   });
