@@ -30,13 +30,13 @@ std::filesystem::path xdg_config_home() {
 
 namespace {
 
-// The value of XDG_DESKTOP_DIR in user-dirs.dirs: a quoted "$HOME/..." or
-// absolute path; "$HOME" alone means the folder is switched off.
-std::optional<std::filesystem::path> configured_desktop(const std::filesystem::path& home) {
+// The value of a key such as XDG_DESKTOP_DIR in user-dirs.dirs: a quoted
+// "$HOME/..." or absolute path; "$HOME" alone means the folder is switched off.
+std::optional<std::filesystem::path> configured_user_dir(const std::filesystem::path& home, const std::string& name) {
     std::ifstream in(xdg_config_home() / "user-dirs.dirs");
     std::string line;
     while (std::getline(in, line)) {
-        const std::string key = "XDG_DESKTOP_DIR=\"";
+        const std::string key = name + "=\"";
         if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
         std::string value;
         for (size_t i = key.size(); i + 1 < line.size(); ++i) {
@@ -55,8 +55,15 @@ std::optional<std::filesystem::path> configured_desktop(const std::filesystem::p
 std::optional<std::filesystem::path> desktop_dir() {
     const auto home = home_dir();
     if (!home) return std::nullopt;
-    if (auto configured = configured_desktop(*home)) return configured;
+    if (auto configured = configured_user_dir(*home, "XDG_DESKTOP_DIR")) return configured;
     return *home / "Desktop";
+}
+
+std::optional<std::filesystem::path> download_dir() {
+    const auto home = home_dir();
+    if (!home) return std::nullopt;
+    if (auto configured = configured_user_dir(*home, "XDG_DOWNLOAD_DIR")) return configured;
+    return *home / "Downloads";
 }
 
 std::optional<std::filesystem::path> current_dir() {

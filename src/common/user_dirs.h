@@ -15,6 +15,10 @@ std::filesystem::path xdg_config_home();
 // a home directory.
 std::optional<std::filesystem::path> desktop_dir();
 
+// The user's download folder: XDG_DOWNLOAD_DIR when configured, else
+// ~/Downloads; nullopt without a home directory.
+std::optional<std::filesystem::path> download_dir();
+
 // The working directory, or nullopt when it cannot be determined.
 std::optional<std::filesystem::path> current_dir();
 

@@ -62,6 +62,19 @@ Result<int> open_regular_file(const std::filesystem::path& path, int flags, int 
     return fd;
 }
 
+std::filesystem::path unused_file_path(const std::filesystem::path& dir, const std::string& name) {
+    const auto taken = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0;
+    };
+    const std::filesystem::path plain(name);
+    const std::string stem = plain.stem().native();
+    const std::string ext = plain.extension().native();
+    std::filesystem::path candidate = dir / name;
+    for (int n = 2; taken(candidate); ++n) candidate = dir / (stem + " (" + std::to_string(n) + ")" + ext);
+    return candidate;
+}
+
 bool path_exists(const std::filesystem::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;

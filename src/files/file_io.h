@@ -37,6 +37,10 @@ Status copy_file_contents(const std::filesystem::path& from, const std::filesyst
 // Whether a failure was that the target already exists.
 bool already_exists(const Status& status);
 
+// dir/name when nothing is there (not even a dangling link), else the first
+// free "stem (2).ext", "stem (3).ext", ...; a file is never chosen to be replaced.
+std::filesystem::path unused_file_path(const std::filesystem::path& dir, const std::string& name);
+
 // mkdir -p with mode 0777 before the umask.
 Status make_directories(const std::filesystem::path& path);
 

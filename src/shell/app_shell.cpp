@@ -7,6 +7,7 @@
 
 #include "files/file_io.h"
 #include "shell/app_paths.h"
+#include "shell/download_handler.h"
 #include "shell/embedded_ui.h"
 #include "shell/invoke_bridge.h"
 #include "shell/link_opener.h"
@@ -124,6 +125,7 @@ void AppShell::open(Dispatcher& dispatcher) {
     g_object_unref(content);
     install_invoke_bridge(content, view_, dispatcher, origin_);
     install_navigation_policy(view_, origin_);
+    install_download_handler(context, view_);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
 

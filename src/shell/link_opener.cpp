@@ -38,6 +38,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // The page's own files (blob URLs it made) are saved, never shown.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri.rfind("blob:", 0) == 0 &&
+        is_same_origin(uri.substr(5), policy->origin)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
         !(is_same_origin(uri, policy->origin) || uri == "about:blank")) {
         webkit_policy_decision_ignore(decision);

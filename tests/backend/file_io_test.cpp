@@ -30,6 +30,17 @@ TEST_F(FileIo, NewFilesNeverReplaceOnesThatAppearedMeanwhile) {
     EXPECT_EQ(read_text(target), "2025-03-14 09:26:53 written by the detector\n");
 }
 
+TEST_F(FileIo, AnUnusedNameStepsPastFilesFoldersAndDanglingLinks) {
+    const auto dir = root_ / "Downloads";
+    std::filesystem::create_directories(dir / "notes (2).html");
+    EXPECT_EQ(unused_file_path(dir, "notes.html"), dir / "notes.html");
+    write_text(dir / "notes.html", "kept");
+    std::filesystem::create_symlink(root_ / "nowhere", dir / "notes (3).html");
+    EXPECT_EQ(unused_file_path(dir, "notes.html"), dir / "notes (4).html");
+    write_text(dir / "README", "kept");
+    EXPECT_EQ(unused_file_path(dir, "README"), dir / "README (2)");
+}
+
 TEST_F(FileIo, ReplaceLeavesNoTemporaryFilesBehind) {
     const auto target = root_ / "doc.html";
     ASSERT_TRUE(replace_file(target, "one"));

@@ -96,15 +96,22 @@ describe('JournalExportService', () => {
     expect(ipc.calls('save_reflections_export')[0]['contents']).toContain('<article class="entry">');
 
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => {});
+    // The desktop shell reports where each download went, or why it failed.
+    let downloadEnd: object = { path: '/home/u/Downloads/morvo-reflections.html' };
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      const name = this.download;
+      setTimeout(() => window.dispatchEvent(new CustomEvent('morvo-download', { detail: { name, ...downloadEnd } })));
+    });
     URL.createObjectURL = vi.fn(() => 'blob:x');
     URL.revokeObjectURL = vi.fn();
     ipc.on('save_reflections_export', () => {
       throw 'Failed to write export file: Permission denied (os error 13)';
     });
     const downloaded = await exporter.export([entry({})]);
-    expect(downloaded).toEqual({ path: expect.stringMatching(/^morvo-reflections-.*\.html$/), savedByBackend: false });
+    expect(downloaded).toEqual({ path: '/home/u/Downloads/morvo-reflections.html', savedByBackend: false });
     expect(click).toHaveBeenCalledTimes(1);
+    downloadEnd = { error: 'No space left on device' };
+    await expect(exporter.export([entry({})])).rejects.toThrow('No space left on device');
     await expect(exporter.export([])).rejects.toThrow('no-entries');
   });
 });
