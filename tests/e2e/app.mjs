@@ -188,6 +188,33 @@ export async function startNotificationServer(home) {
   };
 }
 
+/** A sound server with one silent output in the home's runtime folder; lists what plays on it. */
+export async function startAudioServer(home) {
+  const server = spawn(
+    'pulseaudio',
+    ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '-F', '/dev/null',
+      '--load=module-null-sink sink_name=silent', '--load=module-native-protocol-unix'],
+    { env: home.env, stdio: 'ignore' },
+  );
+  const pactl = (...args) => execFileSync('pactl', args, { env: home.env, encoding: 'utf8' });
+  await waitUntil(() => {
+    try {
+      return pactl('info').includes('Server String');
+    } catch {
+      return false;
+    }
+  }, 10000, 'the sound server');
+  return {
+    /** The streams playing now, with their volume as a percentage. */
+    streams: () =>
+      JSON.parse(pactl('--format=json', 'list', 'sink-inputs')).map((input) => ({
+        name: input.properties['application.name'] ?? '',
+        volume: Number(String(Object.values(input.volume)[0]?.value_percent ?? '').replace('%', '')),
+      })),
+    stop: () => server.kill('SIGTERM'),
+  };
+}
+
 /**
  * Waits until the page has rendered what the last event changed: Angular
  * renders in a task it queues after the event, so two tasks queued now run after it.

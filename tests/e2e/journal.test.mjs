@@ -2,7 +2,7 @@
 // and exporting reflections, and what happens to a damaged stored journal.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { appBinary, click, launch, makeHome, processesMatching, sleep, textOf, typeInto, waitUntil } from './app.mjs';
 
@@ -33,7 +33,10 @@ async function openJournal(storage = {}) {
 const subtitleOfList = (s) =>
   s.execute(`return [...document.querySelectorAll('app-card')].find((c) => c.textContent.includes('Your Past Reflections'))
     ?.querySelector('.card-titles p')?.textContent`);
-const alertText = (s) => s.call('GET', '/alert/text').catch(() => null);
+/** The app's blocking message, as the user sees it: its title and text; null when none is open. */
+const appAlert = (s) =>
+  s.execute(`const d = document.querySelector('dialog.app-alert[open]');
+    return d ? { title: d.querySelector('h2').textContent, text: d.querySelector('.app-alert-message').textContent } : null;`);
 
 test('write a reflection, then read, edit and delete it in the dialog', async () => {
   const { s } = await openJournal();
@@ -126,12 +129,80 @@ test('a save that storage refuses is reported in a dialog and keeps what was typ
   await click(s, 'app-tag-selector .tag:nth-child(2)');
   await typeInto(s, '#entry-note', 'x'.repeat(300));
   await click(s, 'app-journal-entry-form .save');
-  await waitUntil(async () => (await alertText(s)) !== null, 5000, 'the alert');
-  assert.equal(await alertText(s), 'Failed to save reflection. Please try again.');
-  await s.call('POST', '/alert/accept', {});
+  await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the alert');
+  assert.deepEqual(await appAlert(s), { title: 'Morvo', text: 'Failed to save reflection. Please try again.' });
+  // No web dialog titled with the page's address.
+  assert.equal(await s.call('GET', '/alert/text').catch(() => null), null);
+  await click(s, 'dialog.app-alert .app-alert-ok');
+  assert.equal(await appAlert(s), null);
   assert.equal(await textOf(s, 'app-journal-entry-form .save'), 'Save Reflection');
   assert.equal(await textOf(s, 'app-tag-selector .count'), '1 tag selected');
   assert.equal(await s.execute(`return document.querySelector('#entry-note').value.length`), 300);
+});
+
+/** Makes the page's next write to local storage fail, as a full storage does. */
+const refuseNextWrite = (s) =>
+  s.execute(`const write = Storage.prototype.setItem;
+    Storage.prototype.setItem = function () {
+      Storage.prototype.setItem = write;
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    };
+    return true;`);
+
+test('a refused save retried is stored once, and a refused delete leaves the entry everywhere', async () => {
+  const { s } = await openJournal();
+  await click(s, 'app-mood-picker button[aria-label="Happy"]');
+  await refuseNextWrite(s);
+  await click(s, 'app-journal-entry-form .save');
+  await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the alert');
+  await click(s, 'dialog.app-alert .app-alert-ok');
+  await click(s, 'app-journal-entry-form .save');
+  await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
+  const stored = () => s.execute(`return JSON.parse(localStorage.getItem('morvo_journal_entries')).length`);
+  assert.equal(await stored(), 1);
+  assert.equal(await subtitleOfList(s), '1 entries');
+
+  await click(s, 'app-reflection-item');
+  await s.waitFor(`return !!document.querySelector('[role="dialog"]')`);
+  await click(s, '[role="dialog"] .danger .destructive');
+  await refuseNextWrite(s);
+  await click(s, '[role="dialog"] .confirm .destructive');
+  await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the alert');
+  assert.equal((await appAlert(s)).text, 'Failed to delete entry. Please try again.');
+  await click(s, 'dialog.app-alert .app-alert-ok');
+  assert.equal(await s.execute(`return !!document.querySelector('[role="dialog"]')`), true);
+  // Leaving the page and coming back reads the journal service afresh.
+  await click(s, '[role="dialog"] [aria-label="Close modal"]');
+  await click(s, 'nav a.nav-item[href="/home"]');
+  await click(s, 'nav a.nav-item[href="/journal"]');
+  await s.waitFor(`return !!document.querySelector('app-reflection-item')`);
+  assert.equal(await subtitleOfList(s), '1 entries');
+  assert.equal(await stored(), 1);
+});
+
+test('when the desktop cannot take the export, it lands in the download folder and never over a file', async () => {
+  const entry = { id: 'one', date: new Date().toISOString(), mood: 'happy', tags: [], createdAt: new Date().toISOString() };
+  const { home, s } = await openJournal({ morvo_journal_entries: JSON.stringify([entry]) });
+  writeFileSync(join(home.home, 'Desktop'), 'a file where the folder would be');
+  const downloads = join(home.home, 'Downloads');
+  const listed = () => (existsSync(downloads) ? readdirSync(downloads) : []);
+  for (let i = 1; i <= 2; i++) {
+    await click(s, 'app-journal .export');
+    await waitUntil(() => listed().length === i, 10000, `download ${i}`);
+    await s.waitFor(`return [...document.querySelectorAll('.toast-success')].some((t) =>
+      t.textContent.trim() === 'Reflections saved to your downloads folder')`, 5000);
+  }
+  const files = readdirSync(downloads).sort();
+  assert.equal(files.length, 2, files.join());
+  assert.match(files[0], /^morvo-reflections-\d{4}-\d\d-\d\d_\d\d-\d\d( \(2\))?\.html$/);
+  for (const file of files) assert.match(readFileSync(join(downloads, file), 'utf8'), /<article class="entry">/);
+
+  // Nowhere to save: the user is told, and no toast claims otherwise.
+  rmSync(downloads, { recursive: true });
+  writeFileSync(downloads, 'a file where the folder would be');
+  await click(s, 'app-journal .export');
+  await waitUntil(async () => (await appAlert(s)) !== null, 10000, 'the alert');
+  assert.equal((await appAlert(s)).text, 'Failed to export your journal. Please try again.');
 });
 
 test('a reflection shown as saved survives the app being killed or closed right after', async () => {

@@ -1,4 +1,5 @@
 import { Component, OnInit, computed, inject, signal, viewChild } from '@angular/core';
+import { AlertDialogService } from '../core/alert-dialog-service';
 import { BookOpen, DownloadCloud, LucideAngularModule } from 'lucide-angular';
 import { ToastService } from '../core/toast-service';
 import { Card } from '../layout/card';
@@ -23,6 +24,7 @@ import { ReflectionItem } from './reflection-item';
 })
 export class Journal implements OnInit {
   private readonly journal = inject(JournalService);
+  private readonly dialogs = inject(AlertDialogService);
   private readonly exporter = inject(JournalExportService);
   private readonly toasts = inject(ToastService);
   private readonly form = viewChild(JournalEntryForm);
@@ -58,7 +60,7 @@ export class Journal implements OnInit {
     } catch (error) {
       console.error('Error saving reflection:', error);
       this.form()?.onSaveError();
-      alert('Failed to save reflection. Please try again.');
+      await this.dialogs.alert('Failed to save reflection. Please try again.');
     }
   }
 
@@ -77,14 +79,14 @@ export class Journal implements OnInit {
     try {
       const entries = await this.journal.getEntries();
       if (entries.length === 0) {
-        alert('No journal entries to export yet.');
+        await this.dialogs.alert('No journal entries to export yet.');
         return;
       }
       const outcome = await this.exporter.export(entries);
       this.toasts.success(`Reflections saved to ${outcome.savedByBackend ? outcome.path : 'your downloads folder'}`);
     } catch (error) {
       console.error('Error exporting journal entries:', error);
-      alert('Failed to export your journal. Please try again.');
+      await this.dialogs.alert('Failed to export your journal. Please try again.');
     } finally {
       this.isExporting.set(false);
     }

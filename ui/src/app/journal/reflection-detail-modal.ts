@@ -1,4 +1,5 @@
 import { Component, OnInit, computed, inject, input, output, signal } from '@angular/core';
+import { AlertDialogService } from '../core/alert-dialog-service';
 import { LucideAngularModule, Pencil, X } from 'lucide-angular';
 import { JournalEntry, JournalService } from './journal-service';
 import { longDate, timeOfDay } from './journal-dates';
@@ -19,6 +20,7 @@ const BANNER = { from: 'top', showMs: 2000, leaveMs: 0 } as const;
 })
 export class ReflectionDetailModal implements OnInit {
   private readonly journal = inject(JournalService);
+  private readonly dialogs = inject(AlertDialogService);
 
   readonly entry = input.required<JournalEntry>();
   readonly close = output<void>();
@@ -87,7 +89,7 @@ export class ReflectionDetailModal implements OnInit {
       this.entryUpdated.emit(updated);
     } catch (error) {
       console.error('Error updating entry:', error);
-      alert('Failed to save changes. Please try again.');
+      await this.dialogs.alert('Failed to save changes. Please try again.');
     } finally {
       this.isSaving.set(false);
     }
@@ -104,7 +106,7 @@ export class ReflectionDetailModal implements OnInit {
       this.close.emit();
     } catch (error) {
       console.error('Error deleting entry:', error);
-      alert('Failed to delete entry. Please try again.');
+      await this.dialogs.alert('Failed to delete entry. Please try again.');
     } finally {
       this.isDeleting.set(false);
       this.showDeleteConfirm.set(false);
