@@ -66,23 +66,38 @@ test('Inactive, then Initializing, then Active; the preview waits for frames; st
   assert.equal(processesMatching(binary.replace(/morvo$/, 'resources')).length, 0);
 });
 
-test('a second start while the first runs shows the refusal', async () => {
-  const { s, status } = await start({ env: { MORVO_TEST_READY_DELAY: '2' } });
+test('a start on its way shows that it is starting and takes no second start', async () => {
+  const { s, status, args } = await start({ env: { MORVO_TEST_READY_DELAY: '2' } });
   await click(s, 'app-detection .main-button.start');
-  await sleep(300);
-  await click(s, 'app-detection .main-button.start'); // served after the first start ends
+  assert.equal(await textOf(s, 'app-detection .main-button.start'), 'Starting...');
+  assert.equal(await s.execute(`return document.querySelector('app-detection .main-button.start').disabled`), true);
+  await s.execute(`document.querySelector('app-detection .main-button.start').click(); return true;`);
+  await waitUntil(async () => (await status()) === 'Active', 10000, 'Active');
+  assert.equal(await textOf(s, 'app-detection .error-text'), null);
+  assert.equal(args().length, 1);
+});
+
+test('a start that meets a detector started elsewhere shows the refusal alone', async () => {
+  const { s, status } = await start();
+  // Started elsewhere just before: the panel's poll has not seen it yet.
+  await s.execute(`window.__MORVO_IPC__.invoke('start_detector', { alert: 'silent' }); return true;`);
+  await click(s, 'app-detection .main-button.start');
   await waitUntil(async () => (await textOf(s, 'app-detection .error-text')) !== null, 10000, 'the error box');
   assert.equal(await textOf(s, 'app-detection .error-text'), 'Error: Detector is already running');
+  assert.equal(await s.execute(`return !!document.querySelector('app-detection .error-details')`), false);
   await waitUntil(async () => (await status()) === 'Active', 8000, 'Active');
   await click(s, '[aria-label="Close error message"]');
   await waitUntil(async () => (await textOf(s, 'app-detection .error-text')) === null, 3000, 'the error box to close');
 });
 
-test('a detector that dies during start shows its exit report', async () => {
+test('a detector that dies during start leads with its reason and keeps its output behind Details', async () => {
   const { s, status } = await start({ detector: 'exit1_two_lines' });
   await click(s, 'app-detection .main-button.start');
   await waitUntil(async () => (await textOf(s, 'app-detection .error-text')) !== null, 8000, 'the error box');
-  const text = await s.execute(`return document.querySelector('app-detection .error-text').textContent`);
+  assert.equal(await textOf(s, 'app-detection .error-text'), 'Error: camera not found');
+  assert.equal(await s.execute(`return document.querySelector('app-detection .error-details').open`), false);
+  assert.equal(await textOf(s, 'app-detection .error-details summary'), 'Details');
+  const text = await s.execute(`return document.querySelector('app-detection .error-details pre').textContent`);
   assert.match(text, /^Error: Detector exited during startup with status 256 \(exit code 1\)\. Recent logs:\n/);
   assert.match(text, /\[Python stdout\] loading camera/);
   assert.match(text, /\[Python stderr\] camera not found/);

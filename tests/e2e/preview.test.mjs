@@ -69,9 +69,13 @@ test('a camera that cannot be opened fails the start with the reason', async () 
   const { s, status } = await start('videotestsrc ! video/x-raw,format=NOPE ! appsink');
   await click(s, 'app-detection .main-button.start');
   await waitUntil(async () => (await textOf(s, 'app-detection .error-text')) !== null, 10000, 'the error box');
-  const text = await textOf(s, 'app-detection .error-text');
-  assert.match(text, /^Error: Detector exited during startup with status 256 \(exit code 1\)\. Recent logs:/);
-  assert.match(text, /\[Python stderr\] cannot open pipeline videotestsrc/);
+  // The detector's reason leads; GStreamer's own lines wait behind Details.
+  assert.equal(
+    await textOf(s, 'app-detection .error-text'),
+    'Error: cannot open pipeline videotestsrc ! video/x-raw,format=NOPE ! appsink',
+  );
+  const details = await textOf(s, 'app-detection .error-details pre');
+  assert.match(details, /^Error: Detector exited during startup with status 256 \(exit code 1\)\. Recent logs:/);
   assert.equal(await status(), 'Inactive');
 });
 
@@ -83,8 +87,8 @@ test('a camera that stops ends the session with the reason in the error box', as
   await waitUntil(async () => (await status()) === 'Active', 10000, 'Active');
   await waitUntil(async () => (await status()) === 'Inactive', 12000, 'the session to end');
   await waitUntil(async () => (await textOf(s, 'app-detection .error-text')) !== null, 5000, 'the error box');
-  const text = await textOf(s, 'app-detection .error-text');
-  assert.match(text, /^Detector process has finished with error - status: 256 \(exit code 1\)/);
-  assert.match(text, /\[Python stderr\] The video source stopped delivering frames/);
+  assert.equal(await textOf(s, 'app-detection .error-text'), 'The video source stopped delivering frames');
+  const details = await textOf(s, 'app-detection .error-details pre');
+  assert.match(details, /^Detector process has finished with error - status: 256 \(exit code 1\)/);
   assert.equal(processesMatching(DETECTOR).length, 0);
 });

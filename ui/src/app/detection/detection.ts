@@ -1,4 +1,4 @@
-import { Component, OnDestroy, OnInit, inject, signal } from '@angular/core';
+import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
 import { Subscription } from 'rxjs';
 import { CameraPreview } from './camera-preview';
 import {
@@ -8,6 +8,21 @@ import { DetectorService } from './detector-service';
 import { PREF, isSilentMode } from '../core/preferences';
 import { Card } from '../layout/card';
 import { Switch } from '../layout/switch';
+
+const STDERR_PREFIX = '[Python stderr] ';
+
+/**
+ * An error text as the user reads it: one leading line, and the full text as
+ * details when there is more. The detector prints its reason for ending as
+ * its last line on standard error, after whatever OpenCV and GStreamer said.
+ */
+export function errorParts(text: string): { lead: string; details: string | null } {
+  const lines = text.split('\n');
+  if (lines.length === 1) return { lead: text, details: null };
+  const reason = [...lines].reverse().find((line) => line.startsWith(STDERR_PREFIX))?.slice(STDERR_PREFIX.length).trim();
+  const prefix = text.startsWith('Error: ') ? 'Error: ' : '';
+  return { lead: reason ? prefix + reason : lines[0], details: text };
+}
 
 /** The Live Monitor: starts and stops the detector, silent mode, and the camera preview. */
 @Component({
@@ -28,6 +43,9 @@ export class Detection implements OnInit, OnDestroy {
   /** The preview follows readiness; a stop turns it off before the command goes out. */
   protected readonly previewOn = signal(false);
   protected readonly isSilentMode = signal(false);
+  /** A start is on its way (the backend watches the detector for up to 3 s). */
+  protected readonly isStarting = signal(false);
+  protected readonly error = computed(() => errorParts(this.errorText()));
   private readonly subscriptions = new Subscription();
   /** A stop (or restart) asked for here: the running flag's fall is no surprise. */
   private expectingStop = false;
@@ -60,11 +78,15 @@ export class Detection implements OnInit, OnDestroy {
   }
 
   protected async start(): Promise<void> {
+    if (this.isStarting()) return;
+    this.isStarting.set(true);
     this.errorMessage.set(null);
     try {
       await this.detector.startDetector();
     } catch (error) {
       this.errorMessage.set(error instanceof Error ? error : String(error));
+    } finally {
+      this.isStarting.set(false);
     }
   }
 
