@@ -80,8 +80,13 @@ test('the dashboard batches its table, follows the log and switches its ticks to
   assert.equal(await textOf(s, '[data-testid="average"] .figure-value'), '21.4');
   assert.equal(await textOf(s, '[data-testid="period"] .figure-value'), '7 Days');
   assert.equal(await s.execute(`return document.querySelectorAll('app-dashboard tbody tr').length`), 60);
-  const ticks = () => s.execute(`return [...document.querySelectorAll('app-occurrences-chart canvas span')].map((e) => e.textContent.trim())`);
+  const ticks = (axis = 'x') =>
+    s.execute(`return [...document.querySelectorAll('app-occurrences-chart canvas span.${axis}-tick')].map((e) => e.textContent.trim())`);
   assert.ok((await ticks()).every((t) => /^[A-Z][a-z]{2} \d\d$/.test(t)), String(await ticks()));
+  // One detection every 20 minutes: 72 a day at most. The top tick stands above the line, at most ten steps up.
+  const counts = (await ticks('y')).map(Number);
+  assert.ok(counts.at(-1) > 72 && counts.length <= 11, String(counts));
+  assert.equal(await s.execute(`return !!document.querySelector('[data-testid="chart-empty"]')`), false);
 
   const scrollDown = () => s.execute(`const t = document.querySelector('.table-scroll'); t.scrollTop = t.scrollHeight; return true;`);
   for (const expected of ['Showing 120 of 150 entries', 'Showing 150 of 150 entries']) {
@@ -116,4 +121,10 @@ test('a log of invalid bytes shows the empty states, not a spinner', async () =>
   await s.waitFor(`return document.querySelector('app-dashboard td.empty')?.textContent.trim() === 'No log entries found for the selected period.'`);
   assert.equal(await textOf(s, '[data-testid="total"] .figure-value'), '0');
   assert.equal(await textOf(s, '[data-testid="average"] .figure-value'), '0');
+  // An empty period: an axis from 0 to 1, and a word on why the chart is empty.
+  assert.equal(await textOf(s, '[data-testid="chart-empty"]'), 'No detections in this period');
+  assert.deepEqual(
+    await s.execute(`return [...document.querySelectorAll('app-occurrences-chart canvas span.y-tick')].map((e) => e.textContent.trim())`),
+    ['0', '1'],
+  );
 });

@@ -62,7 +62,10 @@ export function occurrenceTooltipTitle(moment: Date, period: Period): string {
   // The canvas's fallback content names the axis ticks for assistive technology.
   template: `<canvas #canvas aria-label="Occurrences over time" role="img">
       @for (tick of tickLabels(); track $index) {
-        <span>{{ tick }}</span>
+        <span class="x-tick">{{ tick }}</span>
+      }
+      @for (tick of countTicks(); track $index) {
+        <span class="y-tick">{{ tick }}</span>
       }
     </canvas>
     @if (isEmpty()) {
@@ -96,6 +99,7 @@ export class OccurrencesChart implements OnDestroy {
   private readonly canvas = viewChild.required<ElementRef<HTMLCanvasElement>>('canvas');
   private chart: Chart<'line', OccurrencePoint[]> | null = null;
   protected readonly tickLabels = signal<string[]>([]);
+  protected readonly countTicks = signal<string[]>([]);
   protected readonly isEmpty = computed(() => !this.points().some((p) => p.y > 0));
 
   constructor() {
@@ -183,6 +187,7 @@ export class OccurrencesChart implements OnDestroy {
 
   private readTicks(): void {
     this.tickLabels.set(this.chart?.scales['x']?.ticks.map((tick) => String(tick.label)) ?? []);
+    this.countTicks.set(this.chart?.scales['y']?.ticks.map((tick) => String(tick.label)) ?? []);
   }
 
   private applyTheme(): void {

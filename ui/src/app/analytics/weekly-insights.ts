@@ -71,7 +71,8 @@ export class WeeklyInsights implements OnInit, OnDestroy {
     { label: 'Medium', color: 'rgba(251, 146, 60, 0.6)' },
     { label: 'High', color: 'rgba(239, 68, 68, 0.7)' },
   ];
-  protected readonly hourMarks = ['0:00', '6:00', '12:00', '18:00', '23:00'];
+  /** Each mark stands under the middle of its hour's block. */
+  protected readonly hourMarks = [0, 6, 12, 18, 23].map((hour) => ({ column: hour + 1, label: `${hour}:00` }));
 
   protected readonly isLoadingDigest = signal(true);
   protected readonly weeklyDigest = signal<WeeklyDigest | null>(null);

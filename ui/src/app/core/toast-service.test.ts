@@ -10,6 +10,8 @@ describe('ToastService', () => {
     TestBed.inject(ToastService).success('Reflections saved to /home/a/Desktop/x.html');
     const toast = document.querySelector('.toast-success');
     expect(toast?.textContent).toBe('Reflections saved to /home/a/Desktop/x.html');
+    // A long path wraps between its folders, not inside a name.
+    expect(toast?.querySelectorAll('.toast-message wbr')).toHaveLength(4);
     vi.advanceTimersByTime(2999);
     expect(toast?.classList.contains('toast-leaving')).toBe(false);
     vi.advanceTimersByTime(1);

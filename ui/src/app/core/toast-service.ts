@@ -14,6 +14,16 @@ const ICONS: Record<ToastType, string> = {
   info: '<circle cx="12" cy="12" r="10"/><path d="M12 16v-4"/><path d="M12 8h.01"/>',
 };
 
+/** The message as text with line-break chances after each "/", so a path wraps between its folders. */
+function breakableAtSlashes(message: string): Node[] {
+  const nodes: Node[] = [];
+  for (const part of message.split(/(?<=\/)/)) {
+    if (nodes.length) nodes.push(document.createElement('wbr'));
+    nodes.push(document.createTextNode(part));
+  }
+  return nodes;
+}
+
 /** Short-lived messages floating in a corner of the window. */
 @Injectable({ providedIn: 'root' })
 export class ToastService {
@@ -31,7 +41,7 @@ export class ToastService {
     icon.innerHTML = ICONS[kind];
     const text = document.createElement('span');
     text.className = 'toast-message';
-    text.textContent = message;
+    text.append(...breakableAtSlashes(message));
     toast.append(icon, text);
     document.body.appendChild(toast);
     setTimeout(() => {

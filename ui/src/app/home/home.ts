@@ -17,13 +17,13 @@ import { WeeklyInsights } from '../analytics/weekly-insights';
   styles: `
     .home-grid {
       display: grid;
-      grid-template-columns: 1fr;
+      grid-template-columns: minmax(0, 1fr);
       gap: 1.5rem;
-      align-items: start;
     }
+    /* Side by side, both cards take the height of the taller one. */
     @media (min-width: 1024px) {
       .home-grid {
-        grid-template-columns: 1fr 1fr;
+        grid-template-columns: minmax(0, 1fr) minmax(0, 1fr);
       }
     }
   `,

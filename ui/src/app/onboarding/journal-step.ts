@@ -40,7 +40,7 @@ export const FIRST_ENTRY_NOTE = 'First entry from welcome setup!';
       background: rgb(255 77 109 / 5%);
     }
     .save-error {
-      color: var(--destructive);
+      color: var(--danger-fg);
       font-size: 0.75rem;
     }
   `,

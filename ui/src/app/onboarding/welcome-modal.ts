@@ -9,11 +9,13 @@ import { WelcomeScreen } from './welcome-screen';
   template: `
     <div class="backdrop">
       <div class="panel" role="dialog" aria-modal="true" aria-label="Welcome to Morvo">
-        @if (currentStep() === 'welcome') {
-          <app-welcome-screen (next)="currentStep.set('setup')" (skip)="completed.emit()" />
-        } @else {
-          <app-setup-steps (back)="currentStep.set('welcome')" (continue)="completed.emit()" />
-        }
+        <div class="scroller">
+          @if (currentStep() === 'welcome') {
+            <app-welcome-screen (next)="currentStep.set('setup')" (skip)="completed.emit()" />
+          } @else {
+            <app-setup-steps (back)="currentStep.set('welcome')" (continue)="completed.emit()" />
+          }
+        </div>
       </div>
     </div>
   `,
@@ -28,16 +30,24 @@ import { WelcomeScreen } from './welcome-screen';
       background: rgb(0 0 0 / 50%);
       backdrop-filter: blur(4px);
     }
+    /* The panel keeps its rounded corners; its content scrolls inside, away from them. */
     .panel {
+      display: flex;
       width: calc(100% - 32px);
       max-width: 48rem;
       max-height: 90vh;
-      overflow-y: auto;
-      padding: 1.75rem;
+      overflow: hidden;
+      padding: var(--radius) 0;
       border-radius: var(--radius);
       border: 1px solid var(--border);
       background: var(--card);
       color: var(--card-foreground);
+    }
+    .scroller {
+      flex: 1;
+      min-height: 0;
+      overflow-y: auto;
+      padding: calc(1.75rem - var(--radius)) 1.75rem;
     }
   `,
 })
