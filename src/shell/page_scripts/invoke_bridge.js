@@ -15,8 +15,14 @@
     const text = JSON.stringify(message);
     return escapedSurrogate.test(text) ? JSON.stringify(message, wellFormed) : text;
   };
-  const invoke = (command, args) =>
-    channel.postMessage(messageText({ command: String(command), args: args ?? {} })).then(
+  // The backend logs the page's first call; the mark lets a benchmark time the page from there.
+  let first = true;
+  const invoke = (command, args) => {
+    if (first) {
+      first = false;
+      performance.mark('morvo:first-invoke');
+    }
+    return channel.postMessage(messageText({ command: String(command), args: args ?? {} })).then(
       (reply) => {
         if ('error' in reply) throw reply.error;
         return reply.value;
@@ -25,6 +31,7 @@
         throw asText(e);
       },
     );
+  };
   Object.defineProperty(window, '__MORVO_IPC__', {
     value: Object.freeze({ invoke }),
     enumerable: false,

@@ -1,5 +1,5 @@
 import { DatePipe } from '@angular/common';
-import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
+import { Component, Injector, OnDestroy, OnInit, afterNextRender, computed, inject, signal } from '@angular/core';
 import { Router } from '@angular/router';
 import {
   ArrowRight,
@@ -18,6 +18,8 @@ import { LogRealtimeService } from './log-realtime-service';
 import { WeeklyDigest, WeeklyDigestService } from './weekly-digest-service';
 
 const NONE_COLOR = 'rgba(148, 163, 184, 0.15)';
+/** A performance mark set once the first week is on screen (bench/startup reads it). */
+export const DRAWN_MARK = 'morvo:weekly-insights-drawn';
 
 /** The week label of the card's header for a week offset. */
 export function getWeekRangeText(offset: number): string {
@@ -63,6 +65,7 @@ export class WeeklyInsights implements OnInit, OnDestroy {
   private readonly digests = inject(WeeklyDigestService);
   private readonly router = inject(Router);
   private readonly theme = inject(ThemeService);
+  private readonly injector = inject(Injector);
 
   protected readonly icons = { ArrowRight, CalendarDays, ChevronLeft, ChevronRight, Info };
   protected readonly legend = [
@@ -106,6 +109,10 @@ export class WeeklyInsights implements OnInit, OnDestroy {
     this.allLogEntries = await this.dashboard.loadLogData();
     this.computeDigest();
     this.isLoadingDigest.set(false);
+    // A task queued from the next frame runs once that frame is painted.
+    afterNextRender(() => requestAnimationFrame(() => setTimeout(() => performance.mark(DRAWN_MARK))), {
+      injector: this.injector,
+    });
   }
 
   ngOnDestroy(): void {
