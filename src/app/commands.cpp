@@ -4,6 +4,7 @@
 
 #include "detector/camera_check.h"
 #include "files/detection_log.h"
+#include "files/journal_file.h"
 #include "files/reflections_export.h"
 #include "files/backend_log_file.h"
 #include "host/command_args.h"
@@ -68,6 +69,28 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
         auto contents = args.string("contents");
         if (!contents) return Error{contents.error()};
         return to_json(save_reflections_export(*filename, *contents));
+    });
+    // The journal's copy on disk. In the background pool, so a save never
+    // waits behind a detector start; the page sends one save at a time.
+    table.add("read_journal", RunOn::Background, no_args([]() -> CommandResult {
+                  auto text = read_journal_file();
+                  if (!text) return Error{text.error()};
+                  return *text ? json(**text) : json(nullptr);
+              }));
+    table.add("save_journal", RunOn::Background, [](const json& raw) -> CommandResult {
+        auto contents = CommandArgs("save_journal", raw).string("contents");
+        if (!contents) return Error{contents.error()};
+        if (auto saved = save_journal_file(*contents); !saved) return Error{saved.error()};
+        return json(nullptr);
+    });
+    // With `contents`, keeps them in a new file; without, moves the journal file aside.
+    table.add("set_aside_journal", RunOn::Background, [](const json& raw) -> CommandResult {
+        if (raw.is_object() && raw.contains("contents") && !raw["contents"].is_null()) {
+            auto contents = CommandArgs("set_aside_journal", raw).string("contents");
+            if (!contents) return Error{contents.error()};
+            return to_json(set_aside_journal(*contents));
+        }
+        return to_json(set_aside_journal_file());
     });
     table.add("focus_window", RunOn::Background, no_args([&window]() -> CommandResult {
                   if (auto r = focus_window(window); !r) return Error{r.error()};

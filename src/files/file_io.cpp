@@ -120,6 +120,18 @@ Status write_new_file(const std::filesystem::path& path, std::string_view bytes)
 
 bool already_exists(const Status& status) { return !status && status.error() == os_error_text(EEXIST); }
 
+namespace {
+
+// A rename or a new name is durable only once its folder is flushed too.
+Status sync_folder(const std::filesystem::path& dir) {
+    Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return os_error(errno);
+    if (::fsync(fd.get()) != 0) return os_error(errno);
+    return success();
+}
+
+}  // namespace
+
 Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
     // A short name of its own: one derived from the target would pass the
     // file system's name limit for long targets.
@@ -133,8 +145,18 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
     Status written = write_fd(fd.get(), bytes);
     if (written && ::fsync(fd.get()) != 0) written = os_error(errno);
     if (written && ::rename(tmpl.c_str(), path.c_str()) != 0) written = os_error(errno);
-    if (!written) ::unlink(tmpl.c_str());
-    return written;
+    if (!written) {
+        ::unlink(tmpl.c_str());
+        return written;
+    }
+    return sync_folder(path.parent_path());
+}
+
+Status sync_file_and_folder(const std::filesystem::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) return os_error(errno);
+    if (::fsync(fd.get()) != 0) return os_error(errno);
+    return sync_folder(path.parent_path());
 }
 
 Status copy_file_contents(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -24,8 +24,12 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path);
 Status write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes beside the target and renames over it, so a failure never leaves a
-// half-written file behind.
+// half-written file behind; the file and the folder's entry are on disk when
+// it returns.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Flushes a file's content and its folder's entry for it to disk.
+Status sync_file_and_folder(const std::filesystem::path& path);
 
 // Creates the file with these bytes; fails with EEXIST's text when it is
 // already there, so a file that appeared meanwhile is never truncated.

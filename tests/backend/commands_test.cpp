@@ -94,7 +94,7 @@ TEST_F(Commands, EveryCommandOfTheTableIsThere) {
                              "get_detector_logs", "get_detector_last_error", "read_log_file", "clear_log_file",
                              "get_log_file_path_cmd", "read_backend_log_file", "clear_backend_log_file",
                              "get_backend_log_file_path_cmd", "save_reflections_export", "focus_window", "greet",
-                             "check_camera"})
+                             "check_camera", "read_journal", "save_journal", "set_aside_journal"})
         EXPECT_NE(table_.find(name), nullptr) << name;
     EXPECT_EQ(table_.find("focus_window")->run_on, RunOn::Background);
     EXPECT_EQ(table_.find("start_detector")->run_on, RunOn::CommandThread);

@@ -2,8 +2,8 @@
 // and exporting reflections, and what happens to a damaged stored journal.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { appBinary, click, launch, makeHome, processesMatching, sleep, textOf, typeInto, waitUntil } from './app.mjs';
 
 let cleanup = [];
@@ -106,19 +106,16 @@ test('export writes the reflections to the desktop as an inert, print-ready docu
   assert.ok(html.includes('No description added.'));
 });
 
-test('a damaged stored journal is set aside, and the page goes on working', async () => {
-  const { s } = await openJournal({ morvo_journal_entries: '[{"id": "a", "mood": "happy",' });
-  assert.equal(await subtitleOfList(s), '0 entries');
-  await click(s, 'app-mood-picker button[aria-label="Happy"]');
-  await click(s, 'app-journal-entry-form .save');
-  await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
-  const kept = await s.execute(`return Object.keys(localStorage).filter((k) => k.startsWith('morvo_journal_entries_unreadable_'))
-    .map((k) => localStorage.getItem(k))`);
-  assert.deepEqual(kept, ['[{"id": "a", "mood": "happy",']);
-});
+/** Makes saving the journal file fail (a folder stands where it goes), or work again. */
+const refuseDisk = (home) => {
+  rmSync(join(home.appData, 'morvo_journal.json'), { force: true });
+  mkdirSync(join(home.appData, 'morvo_journal.json'));
+};
+const allowDisk = (home) => rmSync(join(home.appData, 'morvo_journal.json'), { recursive: true, force: true });
 
-test('a save that storage refuses is reported in a dialog and keeps what was typed', async () => {
-  const { s } = await openJournal();
+test('a save that neither storage nor disk takes is reported in a dialog and keeps what was typed', async () => {
+  const { home, s } = await openJournal();
+  refuseDisk(home);
   // Fill the origin's storage so that the next write fails.
   await s.execute(`let i = 0;
     for (let size = 1 << 20; size >= 1; size >>= 1) {
@@ -150,12 +147,14 @@ const refuseNextWrite = (s) =>
     return true;`);
 
 test('a refused save retried is stored once, and a refused delete leaves the entry everywhere', async () => {
-  const { s } = await openJournal();
+  const { home, s } = await openJournal();
   await click(s, 'app-mood-picker button[aria-label="Happy"]');
   await refuseNextWrite(s);
+  refuseDisk(home);
   await click(s, 'app-journal-entry-form .save');
   await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the alert');
   await click(s, 'dialog.app-alert .app-alert-ok');
+  allowDisk(home);
   await click(s, 'app-journal-entry-form .save');
   await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
   const stored = () => s.execute(`return JSON.parse(localStorage.getItem('morvo_journal_entries')).length`);
@@ -166,6 +165,7 @@ test('a refused save retried is stored once, and a refused delete leaves the ent
   await s.waitFor(`return !!document.querySelector('[role="dialog"]')`);
   await click(s, '[role="dialog"] .danger .destructive');
   await refuseNextWrite(s);
+  refuseDisk(home);
   await click(s, '[role="dialog"] .confirm .destructive');
   await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the alert');
   assert.equal((await appAlert(s)).text, 'Failed to delete entry. Please try again.');
@@ -178,6 +178,7 @@ test('a refused save retried is stored once, and a refused delete leaves the ent
   await s.waitFor(`return !!document.querySelector('app-reflection-item')`);
   assert.equal(await subtitleOfList(s), '1 entries');
   assert.equal(await stored(), 1);
+  allowDisk(home);
 });
 
 test('when the desktop cannot take the export, it lands in the download folder and never over a file', async () => {
@@ -205,31 +206,96 @@ test('when the desktop cannot take the export, it lands in the download folder a
   assert.equal((await appAlert(s)).text, 'Failed to export your journal. Please try again.');
 });
 
-test('a reflection shown as saved survives the app being killed or closed right after', async () => {
-  for (const ending of ['kill -9 after 0.2 s', 'kill -9 after 1 s', 'close at once']) {
+/** The app of this home and every process it started (the web view's own processes too). */
+function appTree(home) {
+  const app = processesMatching(`^${appBinary} --automation`).filter((pid) =>
+    readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`),
+  );
+  const children = new Map();
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const ppid = readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ')[1];
+      children.set(ppid, [...(children.get(ppid) ?? []), pid]);
+    } catch {
+      // it ended meanwhile
+    }
+  }
+  const tree = [...app];
+  for (let i = 0; i < tree.length; i++) tree.push(...(children.get(tree[i]) ?? []));
+  return tree;
+}
+
+/** Writes a reflection in the journal page and waits for it to show as saved. */
+async function writeReflection(s, mood = 'Happy') {
+  await s.execute(`location.href = '/journal'; return true;`);
+  await s.waitFor(`return !!document.querySelector('app-mood-picker')`);
+  await click(s, `app-mood-picker button[aria-label="${mood}"]`);
+  await click(s, 'app-journal-entry-form .save');
+  await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
+}
+
+test('a reflection shown as saved survives any ending right after, even of the whole process tree', async () => {
+  for (const ending of ['kill -9 of the whole tree at once', 'kill -9 after 1 s', 'close at once']) {
     const home = makeHome();
     cleanup.push(async () => home.remove());
     let app = await launch(home);
-    let s = app.session;
-    await s.execute(`location.href = '/journal'; return true;`);
-    await s.waitFor(`return !!document.querySelector('app-mood-picker')`);
-    await click(s, 'app-mood-picker button[aria-label="Happy"]');
-    await click(s, 'app-journal-entry-form .save');
-    await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
+    await writeReflection(app.session);
     if (ending === 'close at once') {
-      await s.closeWindow();
+      await app.session.closeWindow();
     } else {
-      await sleep(ending.endsWith('0.2 s') ? 200 : 1000);
-      for (const pid of processesMatching(`^${appBinary} --automation`)) {
-        if (readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`)) process.kill(Number(pid), 'SIGKILL');
-      }
+      if (ending.endsWith('1 s')) await sleep(1000);
+      for (const pid of appTree(home)) process.kill(Number(pid), 'SIGKILL');
     }
     await app.stop();
     app = await launch(home);
-    s = app.session;
+    const s = app.session;
+    await s.execute(`location.href = '/journal'; return true;`);
+    await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`, 10000);
     const stored = JSON.parse((await s.execute(`return localStorage.getItem('morvo_journal_entries')`)) ?? '[]');
     await app.stop();
     assert.equal(stored.length, 1, ending);
     assert.equal(stored[0].mood, 'happy', ending);
   }
+});
+
+test('when the web view cannot keep its storage, reflections are kept all the same', async () => {
+  const home = makeHome();
+  cleanup.push(async () => home.remove());
+  // A data folder whose name is not UTF-8 (a home named in Latin-1): the web view's storage lives only in memory.
+  const binary = join(home.root, 'morvo-latin1');
+  writeFileSync(binary, `#!/bin/sh\nXDG_DATA_HOME="$(printf '${home.root}/donn\\351es')" exec '${appBinary}' "$@"\n`, { mode: 0o755 });
+  let app = await launch(home, { binary });
+  await writeReflection(app.session, 'Sad');
+  await app.stop();
+  app = await launch(home, { binary });
+  const s = app.session;
+  assert.equal(await s.execute(`return localStorage.getItem('morvo_journal_entries')`), null, 'local storage kept nothing');
+  await s.execute(`location.href = '/journal'; return true;`);
+  await s.waitFor(`return !!document.querySelector('app-reflection-item')`, 10000);
+  assert.equal(await subtitleOfList(s), '1 entries');
+  assert.equal(await textOf(s, 'app-reflection-item .emoji'), '😢');
+  await app.stop();
+});
+
+test('an unreadable journal of 3 MB is kept aside once, on disk, the user is told where, and saving goes on', async () => {
+  const unreadable = '[{"id": "a", "mood": "happy",' + ' '.repeat(3 * 1024 * 1024);
+  const { home, s } = await openJournal({ morvo_journal_entries: unreadable });
+  await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the notice');
+  const { title, text } = await appAlert(s);
+  assert.equal(title, 'Morvo');
+  const [, path] = text.match(/^Your earlier journal could not be read, so it was kept as it was in (.+)\. New reflections are saved as usual\.$/);
+  assert.equal(dirname(path), home.appData);
+  assert.equal(readFileSync(path, 'utf8'), unreadable);
+  await click(s, 'dialog.app-alert .app-alert-ok');
+  await click(s, 'app-mood-picker button[aria-label="Happy"]');
+  await click(s, 'app-journal-entry-form .save');
+  await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
+
+  // The next visit finds a readable journal: nothing is copied or told again.
+  await click(s, 'nav a.nav-item[href="/home"]');
+  await s.execute(`location.href = '/journal'; return true;`);
+  await s.waitFor(`return !!document.querySelector('app-reflection-item')`, 10000);
+  await sleep(500);
+  assert.equal(await appAlert(s), null);
+  assert.equal(readdirSync(home.appData).filter((f) => f.startsWith('morvo_journal_unreadable_')).length, 1);
 });

@@ -30,6 +30,10 @@ export interface CommandMap {
   read_backend_log_file: { args: Record<string, never>; result: string };
   clear_backend_log_file: { args: Record<string, never>; result: string };
   get_backend_log_file_path_cmd: { args: Record<string, never>; result: string };
+  read_journal: { args: Record<string, never>; result: string | null };
+  save_journal: { args: { contents: string }; result: null };
+  /** With contents: keeps them in a file of their own; without: moves the journal file aside. The new path. */
+  set_aside_journal: { args: { contents?: string }; result: string };
   save_reflections_export: { args: { filename: string; contents: string }; result: string };
   focus_window: { args: Record<string, never>; result: null };
   greet: { args: { name: string }; result: string };

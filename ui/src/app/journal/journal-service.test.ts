@@ -1,6 +1,8 @@
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { JOURNAL_KEY, JournalEntry, JournalService, UNREADABLE_JOURNAL_KEY_PREFIX } from './journal-service';
+import { AlertDialogService } from '../core/alert-dialog-service';
+import { FakeIpc } from '../testing/fake-ipc';
+import { JOURNAL_KEY, JournalEntry, JournalService, UNREADABLE_JOURNAL_KEY_PREFIX, setAsideNotice } from './journal-service';
 import { normalizeMood } from './moods';
 
 // Thursday 13 March 2025, 10:00 local time.
@@ -228,5 +230,113 @@ describe('JournalService', () => {
       expect(insights.totalEntries).toBe(2);
       expect(insights.topEmotions.map((e) => e.mood)).toEqual(['bad', 'happy']);
     });
+  });
+});
+
+describe('JournalService in the desktop shell', () => {
+  let disk: string | null;
+  let ipc: FakeIpc;
+  let alerts: ReturnType<typeof vi.fn>;
+
+  beforeEach(() => {
+    vi.useFakeTimers({ now: NOW });
+    localStorage.clear();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    disk = null;
+    ipc = new FakeIpc()
+      .on('read_journal', () => disk)
+      .on('save_journal', ({ contents }) => {
+        disk = contents as string;
+        return null;
+      })
+      .on('set_aside_journal', ({ contents }) => `/home/u/Morvo/morvo_journal_unreadable_${contents === undefined ? 'file' : 'local'}.json`)
+      .install();
+    alerts = vi.fn(async () => {});
+    TestBed.configureTestingModule({ providers: [{ provide: AlertDialogService, useValue: { alert: alerts } }] });
+  });
+
+  afterEach(() => {
+    TestBed.resetTestingModule();
+    FakeIpc.uninstall();
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  const service = () => TestBed.inject(JournalService);
+  const refuse = (what: 'local' | 'file') =>
+    what === 'local'
+      ? vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+          throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        })
+      : ipc.on('save_journal', () => {
+          throw 'Failed to save journal file: No space left on device (os error 28)';
+        });
+
+  it('saves to local storage and to the file, and counts a save that either of them took', async () => {
+    const journal = service();
+    const first = await journal.createEntry({ mood: 'happy' });
+    expect(JSON.parse(disk!)).toEqual(storedItems());
+
+    refuse('local');
+    const second = await journal.createEntry({ mood: 'sad' });
+    expect(JSON.parse(disk!).map((e: JournalEntry) => e.id)).toEqual([first.id, second.id]);
+
+    refuse('file');
+    await expect(journal.createEntry({ mood: 'bad' })).rejects.toThrow('The quota has been exceeded.');
+    expect((await journal.getEntries()).map((e) => e.mood)).toEqual(['happy', 'sad']);
+  });
+
+  it('puts back what local storage lost: missing entries, later edits, or the whole journal', async () => {
+    const kept = item('kept', at(10, 9), 'happy');
+    const edited = item('edited', at(11, 9), 'sad');
+    const lost = item('lost', at(12, 9), 'bad');
+    stored([kept, edited]);
+    disk = JSON.stringify([kept, { ...edited, mood: 'angry', updatedAt: at(12, 20).toISOString() }, lost]);
+    const entries = await service().getEntries();
+    expect(entries.map((e) => [e.id, e.mood])).toEqual([['lost', 'bad'], ['edited', 'angry'], ['kept', 'happy']]);
+    expect(storedItems().map((e: JournalEntry) => e.id)).toEqual(['kept', 'edited', 'lost']);
+
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({ providers: [{ provide: AlertDialogService, useValue: { alert: alerts } }] });
+    localStorage.clear();
+    expect((await service().getEntries()).map((e) => e.id)).toEqual(['lost', 'edited', 'kept']);
+    expect(alerts).not.toHaveBeenCalled();
+  });
+
+  it('sets an unreadable stored journal aside once, on disk, and tells the user where', async () => {
+    const unreadable = '[{"id": "a", "mood": "happy",' + 'x'.repeat(3_000_000);
+    localStorage.setItem(JOURNAL_KEY, unreadable);
+    const journal = service();
+    expect(await journal.getEntries()).toEqual([]);
+    expect(ipc.calls('set_aside_journal')).toEqual([{ contents: unreadable }]);
+    expect(alerts).toHaveBeenCalledWith(setAsideNotice('/home/u/Morvo/morvo_journal_unreadable_local.json'));
+    expect(localStorage.getItem(JOURNAL_KEY)).toBeNull();
+    await journal.createEntry({ mood: 'happy' });
+    expect(storedItems()).toHaveLength(1);
+
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({ providers: [{ provide: AlertDialogService, useValue: { alert: alerts } }] });
+    expect(await service().getEntries()).toHaveLength(1);
+    expect(ipc.calls('set_aside_journal')).toHaveLength(1);
+    expect(alerts).toHaveBeenCalledTimes(1);
+  });
+
+  it('moves an unreadable journal file aside, and never writes over one it could not move', async () => {
+    disk = 'not a journal';
+    await service().createEntry({ mood: 'happy' });
+    expect(ipc.calls('set_aside_journal')).toEqual([{}]);
+    expect(alerts).toHaveBeenCalledWith(setAsideNotice('/home/u/Morvo/morvo_journal_unreadable_file.json'));
+    expect(JSON.parse(disk!)).toHaveLength(1);
+
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({ providers: [{ provide: AlertDialogService, useValue: { alert: alerts } }] });
+    disk = 'still not a journal';
+    ipc.on('set_aside_journal', () => {
+      throw 'Failed to set the unreadable journal aside: Read-only file system (os error 30)';
+    });
+    await service().createEntry({ mood: 'sad' });
+    expect(disk).toBe('still not a journal');
+    expect(storedItems()).toHaveLength(2);
   });
 });

@@ -1,4 +1,6 @@
-import { Injectable } from '@angular/core';
+import { Injectable, inject } from '@angular/core';
+import { AlertDialogService } from '../core/alert-dialog-service';
+import { BackendService, inDesktopShell } from '../core/backend-service';
 import { addCalendarDays, startOfDay } from '../core/local-dates';
 import { MOODS, MoodType, moodValue, normalizeMood } from './moods';
 
@@ -78,82 +80,133 @@ const oneDecimal = (value: number) => Math.round(value * 10) / 10;
 /** Time of a date for ordering; a date that did not parse sorts as the oldest. */
 const timeOf = (date: Date) => (Number.isNaN(date.getTime()) ? -Infinity : date.getTime());
 
-/** The journal: all reflections, kept in local storage under one key. */
+/** The words that tell the user an unreadable journal was kept aside, and where. */
+export function setAsideNotice(path: string): string {
+  return `Your earlier journal could not be read, so it was kept as it was in ${path}. New reflections are saved as usual.`;
+}
+
+/** The later of two stored timestamps (ISO text), or of none. */
+const stamp = (item: Record<string, unknown>) => {
+  const time = Date.parse(String(item['updatedAt'] ?? item['createdAt'] ?? ''));
+  return Number.isNaN(time) ? -Infinity : time;
+};
+const isRecord = (item: unknown): item is Record<string, unknown> =>
+  item !== null && typeof item === 'object' && !Array.isArray(item);
+
+/**
+ * The journal from local storage with what only the copy on disk holds put
+ * back: entries it lacks (appended in the copy's order) and later versions
+ * of entries it has. Without a local journal the copy is taken as it is.
+ */
+export function mergeJournals(local: unknown[] | null, disk: unknown[] | null): unknown[] {
+  if (!disk) return local ?? [];
+  if (!local || local.length === 0) return disk;
+  const merged = [...local];
+  const indexById = new Map<unknown, number>();
+  merged.forEach((item, i) => isRecord(item) && indexById.set(item['id'], i));
+  for (const item of disk) {
+    if (!isRecord(item) || typeof item['id'] !== 'string') continue;
+    const at = indexById.get(item['id']);
+    if (at === undefined) merged.push(item);
+    else if (stamp(item) > stamp(merged[at] as Record<string, unknown>)) merged[at] = item;
+  }
+  return merged;
+}
+
+/**
+ * The journal: all reflections, kept in local storage under one key and, in
+ * the desktop shell, in a file that the backend writes to disk before a save
+ * is reported. Operations run one at a time, in the order they were called.
+ */
 @Injectable({ providedIn: 'root' })
 export class JournalService {
+  private readonly backend = inject(BackendService);
+  private readonly dialogs = inject(AlertDialogService);
   private entries: JournalEntry[] = [];
   /** Stored date values that did not parse, kept to be written back unchanged. */
   private readonly unparsedDates = new WeakMap<JournalEntry, Record<string, unknown>>();
   /** Array items that are not entries at all: written back in place, never shown. */
   private readonly foreign = new Map<number, unknown>();
-  private isLoaded = false;
+  private loaded: Promise<void> | null = null;
+  /** The last operation queued: the next one starts when it ends. */
+  private tail: Promise<unknown> = Promise.resolve();
   /** An unreadable stored value that could not be set aside: saving would destroy it. */
   private blockedBy: Error | null = null;
+  /** In the shell, with a journal file that could be read (or none yet): saves go there too. */
+  private fileWritable = false;
 
-  async createEntry(input: EntryInput): Promise<JournalEntry> {
-    this.ensureLoaded();
-    const now = new Date();
-    const entry: JournalEntry = {
-      id: `${now.getTime()}-${Math.random().toString(36).substring(2, 11)}`,
-      date: input.date ?? now,
-      mood: input.mood,
-      tags: [...(input.tags ?? [])],
-      ...(input.note !== undefined ? { note: input.note } : {}),
-      createdAt: now,
-      updatedAt: now,
-    };
-    this.entries.push(entry);
-    this.saveOrUndo(() => this.entries.splice(this.entries.indexOf(entry), 1));
-    return entry;
+  createEntry(input: EntryInput): Promise<JournalEntry> {
+    return this.exclusive(async () => {
+      const now = new Date();
+      const entry: JournalEntry = {
+        id: `${now.getTime()}-${Math.random().toString(36).substring(2, 11)}`,
+        date: input.date ?? now,
+        mood: input.mood,
+        tags: [...(input.tags ?? [])],
+        ...(input.note !== undefined ? { note: input.note } : {}),
+        createdAt: now,
+        updatedAt: now,
+      };
+      this.entries.push(entry);
+      await this.saveOrUndo(() => this.entries.splice(this.entries.indexOf(entry), 1));
+      return entry;
+    });
   }
 
   /** Entries from..to (inclusive), newest first; equal dates keep stored order. */
-  async getEntries(from?: Date, to?: Date): Promise<JournalEntry[]> {
-    this.ensureLoaded();
-    return this.entries
-      .filter((e) => (!from || timeOf(e.date) >= from.getTime()) && (!to || timeOf(e.date) <= to.getTime()))
-      .map((e) => ({ ...e }))
-      .sort((a, b) => timeOf(b.date) - timeOf(a.date));
+  getEntries(from?: Date, to?: Date): Promise<JournalEntry[]> {
+    return this.exclusive(() =>
+      this.entries
+        .filter((e) => (!from || timeOf(e.date) >= from.getTime()) && (!to || timeOf(e.date) <= to.getTime()))
+        .map((e) => ({ ...e }))
+        .sort((a, b) => timeOf(b.date) - timeOf(a.date)),
+    );
   }
 
   /** The first entry in stored order dated today. */
-  async getTodayEntry(): Promise<JournalEntry | null> {
-    this.ensureLoaded();
-    const now = new Date();
-    const start = startOfDay(now).getTime();
-    const end = startOfDay(now, 1).getTime();
-    const entry = this.entries.find((e) => timeOf(e.date) >= start && timeOf(e.date) < end);
-    return entry ? { ...entry } : null;
+  getTodayEntry(): Promise<JournalEntry | null> {
+    return this.exclusive(() => {
+      const now = new Date();
+      const start = startOfDay(now).getTime();
+      const end = startOfDay(now, 1).getTime();
+      const entry = this.entries.find((e) => timeOf(e.date) >= start && timeOf(e.date) < end);
+      return entry ? { ...entry } : null;
+    });
   }
 
-  async updateEntry(id: string, changes: EntryChanges): Promise<JournalEntry> {
-    this.ensureLoaded();
-    const index = this.entries.findIndex((e) => e.id === id);
-    if (index < 0) throw new Error('Entry not found');
-    const previous = this.entries[index];
-    const entry: JournalEntry = { ...previous };
-    for (const [key, value] of Object.entries(changes)) {
-      if (value === undefined) delete entry[key];
-      else entry[key] = Array.isArray(value) ? [...value] : value;
-    }
-    entry.updatedAt = new Date();
-    const unparsed = this.unparsedDates.get(previous);
-    if (unparsed) this.unparsedDates.set(entry, unparsed);
-    this.entries[index] = entry;
-    this.saveOrUndo(() => (this.entries[index] = previous));
-    return { ...entry };
+  updateEntry(id: string, changes: EntryChanges): Promise<JournalEntry> {
+    return this.exclusive(async () => {
+      const index = this.entries.findIndex((e) => e.id === id);
+      if (index < 0) throw new Error('Entry not found');
+      const previous = this.entries[index];
+      const entry: JournalEntry = { ...previous };
+      for (const [key, value] of Object.entries(changes)) {
+        if (value === undefined) delete entry[key];
+        else entry[key] = Array.isArray(value) ? [...value] : value;
+      }
+      entry.updatedAt = new Date();
+      const unparsed = this.unparsedDates.get(previous);
+      if (unparsed) this.unparsedDates.set(entry, unparsed);
+      this.entries[index] = entry;
+      await this.saveOrUndo(() => (this.entries[index] = previous));
+      return { ...entry };
+    });
   }
 
-  async deleteEntry(id: string): Promise<void> {
-    this.ensureLoaded();
-    const index = this.entries.findIndex((e) => e.id === id);
-    if (index < 0) throw new Error('Entry not found');
-    const [removed] = this.entries.splice(index, 1);
-    this.saveOrUndo(() => this.entries.splice(index, 0, removed));
+  deleteEntry(id: string): Promise<void> {
+    return this.exclusive(async () => {
+      const index = this.entries.findIndex((e) => e.id === id);
+      if (index < 0) throw new Error('Entry not found');
+      const [removed] = this.entries.splice(index, 1);
+      await this.saveOrUndo(() => this.entries.splice(index, 0, removed));
+    });
   }
 
-  async getInsights(days = 30): Promise<JournalInsights> {
-    this.ensureLoaded();
+  getInsights(days = 30): Promise<JournalInsights> {
+    return this.exclusive(() => this.insightsOver(days));
+  }
+
+  private insightsOver(days: number): JournalInsights {
     const cutoff = addCalendarDays(new Date(), -days);
     const window = this.entries.filter((e) => timeOf(e.date) >= cutoff.getTime());
     const total = window.length;
@@ -219,34 +272,113 @@ export class JournalService {
     };
   }
 
-  private ensureLoaded(): void {
-    if (this.isLoaded) return;
-    this.isLoaded = true;
+  /** Runs one operation after the journal is loaded and every earlier operation has ended. */
+  private exclusive<T>(operation: () => T | Promise<T>): Promise<T> {
+    const run = this.tail.then(() => this.ensureLoaded()).then(operation);
+    this.tail = run.catch(() => undefined);
+    return run;
+  }
+
+  private ensureLoaded(): Promise<void> {
+    this.loaded ??= this.load();
+    return this.loaded;
+  }
+
+  private async load(): Promise<void> {
     const stored = localStorage.getItem(JOURNAL_KEY);
-    if (stored === null) return;
-    try {
-      const items: unknown = JSON.parse(stored);
-      if (!Array.isArray(items)) throw new Error('the stored journal is not a list');
-      items.forEach((item, index) => {
-        if (item !== null && typeof item === 'object' && !Array.isArray(item)) this.entries.push(this.fromStored(item));
-        else this.foreign.set(index, item);
-      });
-    } catch (error) {
-      console.error('Error loading journal entries:', error);
-      this.setAside(stored);
+    const local = stored === null ? null : await this.readLocal(stored);
+    const disk = inDesktopShell() ? await this.readDisk() : null;
+    const items = mergeJournals(local, disk);
+    items.forEach((item, index) => {
+      if (isRecord(item)) this.entries.push(this.fromStored(item));
+      else this.foreign.set(index, item);
+    });
+    // Put back into local storage what only the copy on disk held.
+    if (disk && JSON.stringify(items) !== JSON.stringify(local ?? [])) {
+      try {
+        await this.save();
+      } catch (error) {
+        console.error('[JournalService] The recovered journal could not be saved again:', error);
+      }
     }
   }
 
-  /** Keeps an unreadable journal under a key of its own, so no save ever replaces it. */
-  private setAside(stored: string): void {
+  /** The stored items, or null when the stored value is unreadable (and then set aside). */
+  private async readLocal(stored: string): Promise<unknown[] | null> {
+    try {
+      const items: unknown = JSON.parse(stored);
+      if (!Array.isArray(items)) throw new Error('the stored journal is not a list');
+      return items;
+    } catch (error) {
+      console.error('Error loading journal entries:', error);
+      await this.setAside(stored);
+      return null;
+    }
+  }
+
+  /**
+   * Keeps an unreadable journal where no save replaces it: in a file of its
+   * own on disk (then local storage may let it go), else under a key of its
+   * own; when neither works, saving is blocked.
+   */
+  private async setAside(stored: string): Promise<void> {
+    if (inDesktopShell()) {
+      try {
+        const path = await this.backend.invoke('set_aside_journal', { contents: stored });
+        localStorage.removeItem(JOURNAL_KEY);
+        this.tellSetAside(path);
+        return;
+      } catch (error) {
+        console.error('[JournalService] The unreadable journal could not be kept on disk:', error);
+      }
+    }
     const key = UNREADABLE_JOURNAL_KEY_PREFIX + new Date().toISOString();
     try {
       localStorage.setItem(key, stored);
+      localStorage.removeItem(JOURNAL_KEY);
       console.warn(`[JournalService] The stored journal could not be read; it was kept under "${key}"`);
     } catch (error) {
       console.error('[JournalService] The unreadable journal could not be set aside; saving is blocked:', error);
       this.blockedBy = new Error('The stored journal could not be read or set aside');
     }
+  }
+
+  /**
+   * The items of the journal file, or null without one. A file that cannot be
+   * read is moved aside; one that cannot be moved is never written over.
+   */
+  private async readDisk(): Promise<unknown[] | null> {
+    let text: string | null;
+    try {
+      text = await this.backend.invoke('read_journal');
+    } catch (error) {
+      console.error('[JournalService] The journal file could not be read:', error);
+      text = '';
+    }
+    if (text === null) {
+      this.fileWritable = true;
+      return null;
+    }
+    try {
+      const items: unknown = JSON.parse(text);
+      if (!Array.isArray(items)) throw new Error('the journal file is not a list');
+      this.fileWritable = true;
+      return items;
+    } catch (error) {
+      if (text) console.error('[JournalService] The journal file could not be read:', error);
+    }
+    try {
+      this.tellSetAside(await this.backend.invoke('set_aside_journal', {}));
+      this.fileWritable = true;
+    } catch (error) {
+      console.error('[JournalService] The unreadable journal file could not be set aside; it is left as it is:', error);
+    }
+    return null;
+  }
+
+  private tellSetAside(path: string): void {
+    console.warn(`[JournalService] An unreadable journal was kept at ${path}`);
+    void this.dialogs.alert(setAsideNotice(path));
   }
 
   private fromStored(item: object): JournalEntry {
@@ -285,23 +417,40 @@ export class JournalService {
    * Saves, or takes the change back when the save fails: the caller shows the
    * failure, and a retry must not apply the change a second time.
    */
-  private saveOrUndo(undo: () => void): void {
+  private async saveOrUndo(undo: () => void): Promise<void> {
     try {
-      this.save();
+      await this.save();
     } catch (error) {
       undo();
       throw error;
     }
   }
 
-  private save(): void {
+  /** Saved when local storage or the journal file took it; fails only when neither did. */
+  private async save(): Promise<void> {
     try {
       if (this.blockedBy) throw this.blockedBy;
       const items: unknown[] = this.entries.map((e) => this.toStored(e));
       for (const [index, item] of [...this.foreign.entries()].sort((a, b) => a[0] - b[0])) {
         items.splice(Math.min(index, items.length), 0, item);
       }
-      localStorage.setItem(JOURNAL_KEY, JSON.stringify(items));
+      const text = JSON.stringify(items);
+      let localFailure: unknown = null;
+      try {
+        localStorage.setItem(JOURNAL_KEY, text);
+      } catch (error) {
+        localFailure = error;
+      }
+      if (!this.fileWritable) {
+        if (localFailure) throw localFailure;
+        return;
+      }
+      try {
+        await this.backend.invoke('save_journal', { contents: text });
+      } catch (error) {
+        if (localFailure) throw localFailure;
+        console.error('[JournalService] The journal file could not be saved; local storage holds the change:', error);
+      }
     } catch (error) {
       console.error('Error saving journal entries:', error);
       throw error;

@@ -1,0 +1,77 @@
+#include "files/journal_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "common/log.h"
+#include "common/text.h"
+#include "files/app_data_dir.h"
+#include "files/file_io.h"
+
+namespace morvo {
+
+namespace {
+
+Result<std::filesystem::path> journal_path() {
+    auto dir = get_app_data_dir();
+    if (!dir) return Error{dir.error()};
+    return *dir / kJournalFileName;
+}
+
+// "morvo_journal_unreadable_2025-03-14_09-26-53.json", or the next free name.
+std::filesystem::path unreadable_copy_path(const std::filesystem::path& dir) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    return unused_file_path(dir, std::string("morvo_journal_unreadable_") + stamp + ".json");
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_journal_file() {
+    auto path = journal_path();
+    if (!path) return Error{path.error()};
+    if (!path_exists(*path)) return std::optional<std::string>{};
+    auto text = read_utf8_file(*path);
+    if (!text) return Error{"Failed to read journal file: " + text.error()};
+    return std::optional<std::string>{std::move(*text)};
+}
+
+Status save_journal_file(const std::string& contents) {
+    auto path = journal_path();
+    if (!path) return Error{path.error()};
+    if (auto saved = replace_file(*path, contents); !saved) {
+        log::error("Failed to save journal file: " + saved.error());
+        return Error{"Failed to save journal file: " + saved.error()};
+    }
+    return success();
+}
+
+Result<std::string> set_aside_journal(const std::string& contents) {
+    auto dir = get_app_data_dir();
+    if (!dir) return Error{dir.error()};
+    const auto target = unreadable_copy_path(*dir);
+    if (auto written = write_new_file(target, contents); !written)
+        return Error{"Failed to set the unreadable journal aside: " + written.error()};
+    if (auto synced = sync_file_and_folder(target); !synced)
+        return Error{"Failed to set the unreadable journal aside: " + synced.error()};
+    log::warn("An unreadable journal was set aside at " + quoted_path(target));
+    return utf8_lossy(target.native());
+}
+
+Result<std::string> set_aside_journal_file() {
+    auto path = journal_path();
+    if (!path) return Error{path.error()};
+    const auto target = unreadable_copy_path(path->parent_path());
+    if (std::rename(path->c_str(), target.c_str()) != 0)
+        return Error{"Failed to set the unreadable journal aside: " + os_error_text(errno)};
+    if (auto synced = sync_file_and_folder(target); !synced)
+        return Error{"Failed to set the unreadable journal aside: " + synced.error()};
+    log::warn("The unreadable journal file was set aside at " + quoted_path(target));
+    return utf8_lossy(target.native());
+}
+
+}  // namespace morvo
