@@ -67,6 +67,9 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) _exit(127);  // the parent died before prctl
+        // A group of its own, so whatever it starts (GStreamer or OpenCV may)
+        // ends with it.
+        ::setpgid(0, 0);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -93,6 +96,7 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
         child_fail(report_fd, errno);
     }
     const int fork_errno = errno;
+    if (pid > 0) ::setpgid(pid, pid);  // either side may run first
     ::close(out[1]);
     ::close(err[1]);
     ::close(report[1]);
@@ -135,6 +139,9 @@ void ExitWatch::wait_for_exit() {
         failure_ = os_error_text(errno);
         return;
     }
+    // Until it is collected the pid names this group and no other: whatever
+    // the program left running ends with it.
+    ::kill(-pid_, SIGKILL);
     int status = 0;
     pid_t collected;
     do collected = ::waitpid(pid_, &status, 0);
@@ -153,7 +160,7 @@ Result<std::optional<int>> ExitWatch::status() const {
 Status ExitWatch::kill() {
     std::lock_guard g(lock_);
     if (status_) return success();
-    if (::kill(pid_, SIGKILL) != 0) return Error{os_error_text(errno)};
+    if (::kill(-pid_, SIGKILL) != 0 && ::kill(pid_, SIGKILL) != 0) return Error{os_error_text(errno)};
     return success();
 }
 

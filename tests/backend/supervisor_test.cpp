@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -185,6 +186,40 @@ TEST_F(Supervisor, StopKillsReapsAndKeepsTheOutput) {
     EXPECT_EQ(s.get_detector_logs(), std::vector<std::string>{"[Python stdout] [READY]"});
     EXPECT_FALSE(s.get_detector_status());
     EXPECT_NE(log_text().find("[INFO] Killing Python process with PID: " + std::to_string(pid)), std::string::npos);
+}
+
+// Ended: gone, or a zombie waiting for whoever adopted it to collect it.
+bool ended(pid_t pid) {
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        if (text.empty() || text.substr(text.rfind(')') + 2, 1) == "Z") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST_F(Supervisor, WhateverTheDetectorStartedEndsWithItOnAStopOrACrash) {
+    for (const bool crash : {false, true}) {
+        if (crash) ::setenv("MORVO_TEST_DIE", "1", 1);
+        auto& s = with_detector("leaves_children");
+        ASSERT_TRUE(s.start_detector("silent", std::nullopt));
+        pid_t helper = -1;
+        ASSERT_TRUE(logs_eventually([&](const auto& lines) {
+            for (const auto& line : lines)
+                if (line.rfind("[Python stdout] helper ", 0) == 0) helper = std::stoi(line.substr(23));
+            return helper > 0;
+        }));
+        if (crash) {
+            for (int i = 0; i < 100 && s.get_detector_status(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_FALSE(s.get_detector_status());
+        } else {
+            ASSERT_TRUE(s.stop_detector());
+        }
+        EXPECT_TRUE(ended(helper)) << (crash ? "after a crash" : "after a stop");
+        ::unsetenv("MORVO_TEST_DIE");
+    }
 }
 
 TEST_F(Supervisor, StatusReportsALaterDeathWithItsLines) {
