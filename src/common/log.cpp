@@ -63,16 +63,32 @@ std::string file_line_now(Level level, std::string_view target, std::string_view
 }
 
 // Moves a full log aside and starts a fresh one; the caller holds file_lock.
-// When no fresh file can be made the old one goes on.
+// When the log cannot be moved aside (something that cannot be replaced
+// stands at ".1") or no fresh file can be made, the log in use starts over
+// instead: whatever is in the way, the log stays bounded.
 void rotate(FileSink& file, const timespec& ts) {
     const std::string previous = file.path + ".1";
+    std::string kept_failure;
     // A log deleted meanwhile (ENOENT) is simply started again.
-    if (::rename(file.path.c_str(), previous.c_str()) != 0 && errno != ENOENT) return;
-    const int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return;
-    ::close(file.fd);
-    file.fd = fd;
-    for (const auto& line : file.banner) write_all(fd, file_line_now(Level::Info, kTarget, line, ts));
+    if (::rename(file.path.c_str(), previous.c_str()) != 0 && errno != ENOENT) {
+        kept_failure = os_error_text(errno);
+    } else {
+        const int fd =
+            ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            ::close(file.fd);
+            file.fd = fd;
+        } else {
+            kept_failure = os_error_text(errno);
+        }
+    }
+    if (!kept_failure.empty() && ::ftruncate(file.fd, 0) != 0) return;
+    for (const auto& line : file.banner) write_all(file.fd, file_line_now(Level::Info, kTarget, line, ts));
+    if (!kept_failure.empty())
+        write_all(file.fd, file_line_now(Level::Warn, kTarget,
+                                         "The full log could not be kept as " + previous + " (" + kept_failure +
+                                             "); it was started over",
+                                         ts));
 }
 
 }  // namespace

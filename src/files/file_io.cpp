@@ -16,6 +16,7 @@ namespace {
 Error os_error(int errnum) { return Error{os_error_text(errnum)}; }
 
 constexpr const char* kNotRegularFile = "Not a regular file";
+constexpr const char* kSymbolicLink = "Is a symbolic link (not followed)";
 
 Status write_fd(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -43,10 +44,15 @@ private:
 }  // namespace
 
 Result<int> open_regular_file(const std::filesystem::path& path, int flags, int mode) {
+    // A file that may be created is never reached through a link: a dangling
+    // one would create it wherever the link points.
+    if (flags & O_CREAT) flags |= O_NOFOLLOW;
     // Without O_NONBLOCK opening a FIFO waits for its other end.
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     // ENXIO: a FIFO without a reader, or a device without its hardware.
-    if (fd < 0) return errno == ENXIO ? Error{kNotRegularFile} : os_error(errno);
+    if (fd < 0 && errno == ENXIO) return Error{kNotRegularFile};
+    if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW)) return Error{kSymbolicLink};
+    if (fd < 0) return os_error(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int e = errno;

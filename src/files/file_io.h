@@ -12,7 +12,8 @@ bool path_exists(const std::filesystem::path& path);
 
 // Opens a file that must be a regular one (or a directory, when flags allow):
 // a FIFO, socket or device at the path is an error, never a wait. The
-// descriptor is the caller's to close.
+// descriptor is the caller's to close. With O_CREAT a symbolic link at the
+// path is an error too, never followed.
 Result<int> open_regular_file(const std::filesystem::path& path, int flags, int mode = 0666);
 
 Result<std::string> read_file_bytes(const std::filesystem::path& path);

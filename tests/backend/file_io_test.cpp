@@ -89,6 +89,30 @@ TEST_F(FileIo, LogFilesThatAreNotRegularFilesAreErrorsNotWaits) {
     }
 }
 
+TEST_F(FileIo, ALinkAtALogPathIsNeverFollowedToCreateOrClearAFile) {
+    std::filesystem::create_directories(app_dir());
+    const auto outside = root_ / "outside";
+    std::filesystem::create_symlink(outside / "detections", app_dir() / "morvo_detections.log");
+    std::filesystem::create_symlink(outside / "backend", app_dir() / "morvo_backend.log");
+    std::filesystem::create_directories(outside);
+    const struct {
+        const char* what;
+        std::function<std::string()> run;
+        std::string error;
+    } cases[] = {
+        {"clear_log_file", [] { return clear_log_file().error(); },
+         "Failed to clear log file: Is a symbolic link (not followed)"},
+        {"clear_backend_log_file", [] { return clear_backend_log_file().error(); },
+         "Failed to clear backend log file: Is a symbolic link (not followed)"},
+        {"setup_backend_log", [] {
+             log::reset_for_tests();
+             return setup_backend_log().error();
+         }, "Failed to open log file: Is a symbolic link (not followed)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.run(), c.error) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
 TEST_F(FileIo, ReplaceWorksForTheLongestNameTheFileSystemTakes) {
     for (size_t length : {249u, 250u, 255u}) {
         const auto target = root_ / (std::string(length - 5, 'n') + ".html");

@@ -93,6 +93,24 @@ TEST_F(BackendLogSetup, AFullLogMovesAsideAndAFreshOneStartsWithTheBanner) {
     EXPECT_TRUE(std::regex_search(restarted, std::regex("^\\S+Z \\[INFO\\] =====\n"))) << restarted;
 }
 
+TEST_F(BackendLogSetup, AFullLogStaysBoundedWhenItCannotBeMovedAside) {
+    log::reset_for_tests();
+    const auto path = root_ / "backend.log";
+    std::filesystem::create_directories(path.native() + ".1/in the way");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(log::install({fd, path.native(), 2000, {"=====", "Banner"}}, nullptr));
+    const std::string message(90, 'x');
+    for (int i = 0; i < 200; ++i) log::info(message + std::to_string(i));
+    const std::string current = testing::read_text(path);
+    EXPECT_LE(current.size(), 2000u + 400u);
+    EXPECT_TRUE(std::regex_search(current, std::regex("^\\S+Z \\[INFO\\] =====\n\\S+Z \\[INFO\\] Banner\n"
+                                                      "\\S+Z \\[WARN\\] The full log could not be kept as ")))
+        << current;
+    EXPECT_NE(current.find(message + "199\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(path.native() + ".1/in the way"));
+}
+
 TEST_F(BackendLogSetup, RecordsAreValidUtf8WhateverTheyCarry) {
     log::info("Log file: /home/caf\xe9/\xff\xfeLibrary");
     const std::string text = log_text();
