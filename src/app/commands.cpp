@@ -15,6 +15,11 @@ using nlohmann::json;
 
 namespace {
 
+// Lanes of background commands that must not overtake each other.
+const std::string kLogFiles = "log files";
+const std::string kJournal = "journal";
+const std::string kAutostart = "autostart";
+
 template <class T>
 CommandResult to_json(Result<T> r) {
     if (!r) return Error{r.error()};
@@ -53,14 +58,16 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
                   return json{{"state", camera_state_name(check.state)}, {"source", check.source}};
               }));
 
-    table.add("read_log_file", RunOn::CommandThread, no_args([] { return to_json(read_log_file()); }));
-    table.add("clear_log_file", RunOn::CommandThread, no_args([] { return to_json(clear_log_file()); }));
-    table.add("get_log_file_path_cmd", RunOn::CommandThread, no_args([] { return to_json(get_log_file_path_cmd()); }));
-    table.add("get_log_file_stamp", RunOn::CommandThread, no_args([] { return to_json(get_log_file_stamp()); }));
-    table.add("read_backend_log_file", RunOn::CommandThread, no_args([] { return to_json(read_backend_log_file()); }));
-    table.add("clear_backend_log_file", RunOn::CommandThread, no_args([] { return to_json(clear_backend_log_file()); }));
-    table.add("get_backend_log_file_path_cmd", RunOn::CommandThread,
-              no_args([] { return to_json(get_backend_log_file_path_cmd()); }));
+    // The logs are read and cleared in the order asked, beside the detector's
+    // commands: a long read never holds up a stop or a status.
+    table.add("read_log_file", RunOn::Background, no_args([] { return to_json(read_log_file()); }), kLogFiles);
+    table.add("clear_log_file", RunOn::Background, no_args([] { return to_json(clear_log_file()); }), kLogFiles);
+    table.add("get_log_file_path_cmd", RunOn::Background, no_args([] { return to_json(get_log_file_path_cmd()); }), kLogFiles);
+    table.add("get_log_file_stamp", RunOn::Background, no_args([] { return to_json(get_log_file_stamp()); }), kLogFiles);
+    table.add("read_backend_log_file", RunOn::Background, no_args([] { return to_json(read_backend_log_file()); }), kLogFiles);
+    table.add("clear_backend_log_file", RunOn::Background, no_args([] { return to_json(clear_backend_log_file()); }), kLogFiles);
+    table.add("get_backend_log_file_path_cmd", RunOn::Background,
+              no_args([] { return to_json(get_backend_log_file_path_cmd()); }), kLogFiles);
 
     table.add("save_reflections_export", RunOn::CommandThread, [](const json& raw) -> CommandResult {
         CommandArgs args("save_reflections_export", raw);
@@ -70,19 +77,19 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
         if (!contents) return Error{contents.error()};
         return to_json(save_reflections_export(*filename, *contents));
     });
-    // The journal's copy on disk. In the background pool, so a save never
-    // waits behind a detector start; the page sends one save at a time.
+    // The journal's copy on disk, in a lane of its own: a save never waits
+    // behind a detector start, and saves land in the order they were sent.
     table.add("read_journal", RunOn::Background, no_args([]() -> CommandResult {
                   auto text = read_journal_file();
                   if (!text) return Error{text.error()};
                   return *text ? json(**text) : json(nullptr);
-              }));
+              }), kJournal);
     table.add("save_journal", RunOn::Background, [](const json& raw) -> CommandResult {
         auto contents = CommandArgs("save_journal", raw).string("contents");
         if (!contents) return Error{contents.error()};
         if (auto saved = save_journal_file(*contents); !saved) return Error{saved.error()};
         return json(nullptr);
-    });
+    }, kJournal);
     // With `contents`, keeps them in a new file; without, moves the journal file aside.
     table.add("set_aside_journal", RunOn::Background, [](const json& raw) -> CommandResult {
         if (raw.is_object() && raw.contains("contents") && !raw["contents"].is_null()) {
@@ -91,7 +98,7 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
             return to_json(set_aside_journal(*contents));
         }
         return to_json(set_aside_journal_file());
-    });
+    }, kJournal);
     table.add("focus_window", RunOn::Background, no_args([&window]() -> CommandResult {
                   if (auto r = focus_window(window); !r) return Error{r.error()};
                   return json(nullptr);
@@ -107,16 +114,18 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWin
 // behind a detector start.
 void add_plugin_commands(CommandTable& table, AutostartPlugin& autostart, NotificationPlugin& notifications,
                          OpenerPlugin& opener) {
+    // Calls for launching at login are applied in the order they were sent:
+    // on and off sent together end off.
     table.add("plugin:autostart|is_enabled", RunOn::Background,
-              [&autostart](const json&) { return to_json(autostart.is_enabled()); });
+              [&autostart](const json&) { return to_json(autostart.is_enabled()); }, kAutostart);
     table.add("plugin:autostart|enable", RunOn::Background, [&autostart](const json&) -> CommandResult {
         if (auto r = autostart.enable(); !r) return Error{r.error()};
         return json(nullptr);
-    });
+    }, kAutostart);
     table.add("plugin:autostart|disable", RunOn::Background, [&autostart](const json&) -> CommandResult {
         if (auto r = autostart.disable(); !r) return Error{r.error()};
         return json(nullptr);
-    });
+    }, kAutostart);
     table.add("plugin:notification|is_permission_granted", RunOn::Background,
               [&notifications](const json&) -> CommandResult { return json(notifications.is_permission_granted()); });
     table.add("plugin:notification|request_permission", RunOn::Background,

@@ -2,8 +2,8 @@
 
 namespace morvo {
 
-void CommandTable::add(const std::string& name, RunOn run_on, CommandHandler handler) {
-    commands_[name] = Command{run_on, std::move(handler)};
+void CommandTable::add(const std::string& name, RunOn run_on, CommandHandler handler, std::string lane) {
+    commands_[name] = Command{run_on, std::move(handler), std::move(lane)};
 }
 
 const Command* CommandTable::find(const std::string& name) const {

@@ -21,11 +21,14 @@ enum class RunOn {
 struct Command {
     RunOn run_on;
     CommandHandler handler;
+    // Background commands of one lane run one at a time, in arrival order,
+    // beside everything else (calls for one setting or one file); none: any order.
+    std::string lane;
 };
 
 class CommandTable {
 public:
-    void add(const std::string& name, RunOn run_on, CommandHandler handler);
+    void add(const std::string& name, RunOn run_on, CommandHandler handler, std::string lane = {});
     const Command* find(const std::string& name) const;
 
 private:

@@ -2,6 +2,10 @@
 // Runs commands off the window's thread: inline commands one at a time in
 // arrival order on the command thread, background commands on a small pool.
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "common/threads.h"
 #include "host/command_table.h"
@@ -24,9 +28,13 @@ public:
     void dispatch(const std::string& name, nlohmann::json args, Reply reply);
 
 private:
+    WorkerPool& lane(const std::string& name);
+
     const CommandTable& table_;
     WorkerPool command_thread_{1};
     WorkerPool background_{kBackgroundThreads};
+    std::mutex lanes_lock_;
+    std::map<std::string, std::unique_ptr<WorkerPool>> lanes_;  // one thread each, made on first use
 };
 
 }  // namespace morvo

@@ -100,6 +100,25 @@ TEST_F(Commands, EveryCommandOfTheTableIsThere) {
     EXPECT_EQ(table_.find("start_detector")->run_on, RunOn::CommandThread);
 }
 
+TEST_F(Commands, FilesAndSettingsKeepTheirOrderAwayFromTheDetectorsCommands) {
+    // The detector's commands share the command thread; a long read of a log
+    // must not hold up a stop, and calls for one file or setting keep their order.
+    const auto lane_of = [&](const char* name) {
+        const Command* c = table_.find(name);
+        return c->run_on == RunOn::CommandThread ? std::string("command thread") : c->lane;
+    };
+    for (const char* name : {"start_detector", "stop_detector", "get_detector_status", "get_detector_ready"})
+        EXPECT_EQ(lane_of(name), "command thread") << name;
+    for (const auto& group : std::vector<std::vector<const char*>>{
+             {"read_log_file", "clear_log_file", "get_log_file_stamp", "read_backend_log_file", "clear_backend_log_file"},
+             {"read_journal", "save_journal", "set_aside_journal"},
+             {"plugin:autostart|is_enabled", "plugin:autostart|enable", "plugin:autostart|disable"}}) {
+        EXPECT_NE(lane_of(group[0]), "command thread") << group[0];
+        EXPECT_NE(lane_of(group[0]), "") << group[0];
+        for (const char* name : group) EXPECT_EQ(lane_of(name), lane_of(group[0])) << name;
+    }
+}
+
 TEST_F(Commands, PluginOperationsReachThePluginsInTheBackground) {
     for (const char* name : {"plugin:autostart|is_enabled", "plugin:autostart|enable", "plugin:autostart|disable",
                              "plugin:notification|is_permission_granted", "plugin:notification|request_permission",

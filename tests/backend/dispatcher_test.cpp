@@ -69,6 +69,46 @@ TEST(Dispatcher, CommandThreadRunsInArrivalOrder) {
     for (int n = 0; n < 20; ++n) EXPECT_EQ(order[n], n);
 }
 
+TEST(Dispatcher, ALaneAppliesItsCallsInOrderWhileTheCommandThreadIsBusy) {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> applied;
+    bool command_thread_busy = false, release = false;
+    CommandTable table;
+    table.add("long_read", RunOn::CommandThread, [&](const json&) -> CommandResult {
+        std::unique_lock g(lock);
+        command_thread_busy = true;
+        changed.notify_all();
+        changed.wait(g, [&] { return release; });
+        return json(nullptr);
+    });
+    // On, off, on, ...: a later call never overtakes an earlier one.
+    for (const char* name : {"enable", "disable"})
+        table.add(name, RunOn::Background, [&, name](const json&) -> CommandResult {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::string(name) == "enable" ? 3 : 0));
+            std::lock_guard g(lock);
+            applied.push_back(name);
+            changed.notify_all();
+            return json(nullptr);
+        }, "autostart");
+    Dispatcher dispatcher(table);
+    dispatcher.dispatch("long_read", json::object(), [](CommandResult) {});
+    {
+        std::unique_lock g(lock);
+        changed.wait(g, [&] { return command_thread_busy; });
+    }
+    std::vector<std::string> sent;
+    for (int i = 0; i < 40; ++i) {
+        sent.push_back(i % 2 ? "disable" : "enable");
+        dispatcher.dispatch(sent.back(), json::object(), [](CommandResult) {});
+    }
+    std::unique_lock g(lock);
+    ASSERT_TRUE(changed.wait_for(g, std::chrono::seconds(10), [&] { return applied.size() == sent.size(); }));
+    EXPECT_EQ(applied, sent);
+    release = true;
+    changed.notify_all();
+}
+
 std::string nested(int depth, const std::string& inner = "1") {
     return std::string(depth, '[') + inner + std::string(depth, ']');
 }
