@@ -55,6 +55,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DOUT=${MORVO_PAGE_SCRIPTS_HEADER} -DDIR=${CMAKE_SOURCE_DIR}/src/shell/page_scripts
           -P ${CMAKE_SOURCE_DIR}/cmake/page_scripts.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/page_scripts/invoke_bridge.js
+          ${CMAKE_SOURCE_DIR}/src/shell/page_scripts/invoke_channel.js
           ${CMAKE_SOURCE_DIR}/src/shell/page_scripts/notification_routing.js
           ${CMAKE_SOURCE_DIR}/cmake/page_scripts.cmake
   VERBATIM)

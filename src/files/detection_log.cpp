@@ -50,9 +50,12 @@ Result<std::string> read_log_file() {
         log::error("Failed to read Python detection log file: " + bytes.error());
         return Error{"Failed to read log file: " + bytes.error()};
     }
+    // A byte-order mark (editors write one) is no part of the first line.
+    std::string_view text = *bytes;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     // One bad byte must not hide the whole history: it reads as U+FFFD, and
     // only the line it stands in is then malformed. The file stays as it is.
-    return utf8_lossy(*bytes);
+    return utf8_lossy(text);
 }
 
 Result<std::string> clear_log_file() {

@@ -10,6 +10,8 @@ namespace morvo {
 
 namespace {
 
+constexpr const char* kChannelWorld = "morvo-channel";
+
 struct Bridge {
     WebKitWebView* view;
     Dispatcher* dispatcher;
@@ -122,11 +124,21 @@ void install_invoke_bridge(WebKitUserContentManager* manager, WebKitWebView* vie
                            std::string allowed_origin) {
     auto* bridge = new Bridge{view, &dispatcher, std::move(allowed_origin)};  // lives as long as the view
     g_signal_connect(manager, "script-message-with-reply-received::morvo", G_CALLBACK(on_message), bridge);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "morvo", nullptr);
-    for (const char* source : {kInvokeBridgeScript, kNotificationRoutingScript}) {
+    // The channel lives in a script world of its own: page scripts cannot post
+    // to it directly, only through the bridge, whose every call is answered.
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "morvo", kChannelWorld);
+    const struct {
+        const char* source;
+        const char* world;  // nullptr: the page's own
+    } scripts[] = {{kInvokeChannelScript, kChannelWorld}, {kInvokeBridgeScript, nullptr},
+                   {kNotificationRoutingScript, nullptr}};
+    for (const auto& [source, world] : scripts) {
         WebKitUserScript* script =
-            webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                   nullptr, nullptr);
+            world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr,
+                                                     nullptr)
+                  : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
     }

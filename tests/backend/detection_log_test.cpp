@@ -40,6 +40,13 @@ TEST_F(DetectionLog, SeedsFromTheCombinedLogByteForByte) {
               std::string::npos);
 }
 
+TEST_F(DetectionLog, ALeadingByteOrderMarkIsNoPartOfTheFirstLine) {
+    std::filesystem::create_directories(app_dir());
+    write_text(log_file(), "\xEF\xBB\xBF" "2025-03-14 09:26:53 Nail biting detected\n");
+    EXPECT_EQ(read_log_file().value(), "2025-03-14 09:26:53 Nail biting detected\n");
+    EXPECT_EQ(read_text(log_file()).substr(0, 3), "\xEF\xBB\xBF");  // the file stays as it is
+}
+
 TEST_F(DetectionLog, AnExistingLogIsNeverReseeded) {
     write_text(app_dir() / "nailbite_log.txt", "combined\n");
     write_text(log_file(), "2025-03-14 09:26:53\n");

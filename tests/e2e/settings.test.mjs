@@ -62,8 +62,8 @@ test('the alert preview plays to its end at the slider volume, showing that it p
   // The sound reaches the output, at the slider's volume.
   await waitUntil(() => audio.streams().length > 0, 5000, 'the sound on the output');
   // The output shows volume on its cubic scale: the linear 0.40 reads 74 %.
-  const [stream] = audio.streams();
-  assert.ok(Math.abs((stream.volume / 100) ** 3 - 0.4) < 0.02, `stream volume ${stream.volume} %`);
+  const linear = () => (audio.streams()[0]?.volume / 100) ** 3;
+  await waitUntil(() => Math.abs(linear() - 0.4) < 0.02, 3000, `the stream at 40 % (${JSON.stringify(audio.streams())})`);
   await waitUntil(
     async () => !(await s.execute(`return document.querySelector('.play').disabled`)),
     10000,

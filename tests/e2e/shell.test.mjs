@@ -51,6 +51,23 @@ test('the page gets answers and exact error texts through the invoke channel', a
   assert.equal(path.value, `${home.appData}/morvo_detections.log`);
 });
 
+test('every call is answered: lone surrogates in names, objects too deep to send, and no raw channel', async () => {
+  const s = app.session;
+  // A name cut through an emoji is cleaned like a value, and the call goes through.
+  const cut = await s.invoke('greet', { ['na\ud800'.slice(0, 3)]: 'x', ['b\udc00']: 1, name: 'Ada' });
+  assert.match(cut.value, /^Hello, Ada/);
+  // Nested 50,000 deep: refused at once, with the reason.
+  const deep = await s.executeAsync(`let o = {}; for (let i = 0; i < 50000; i++) o = { a: o };
+    const late = setTimeout(() => done('no answer'), 5000);
+    window.__MORVO_IPC__.invoke('greet', o).then((v) => done(['answered', v]), (e) => { clearTimeout(late); done(['refused', e]); });`);
+  assert.deepEqual(deep, ['refused', 'Maximum call stack size exceeded.']);
+  // Page scripts cannot post to the backend but through the bridge.
+  assert.equal(await s.execute(`return typeof window.webkit?.messageHandlers?.morvo`), 'undefined');
+  // A stray reply event is ignored, and calls go on.
+  await s.execute(`document.dispatchEvent(new CustomEvent('morvo-invoke-reply', { detail: '{"id": 1' })); return true;`);
+  assert.deepEqual(await s.invoke('get_detector_status'), { value: false });
+});
+
 test('the first launch switches launching at login on', async () => {
   const entry = join(home.env.XDG_CONFIG_HOME, 'autostart', 'Morvo.desktop');
   await waitUntil(() => existsSync(entry), 5000, 'the autostart entry');
