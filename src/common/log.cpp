@@ -184,8 +184,12 @@ bool installed() {
 
 void reset_for_tests() {
     std::lock_guard g(install_lock);
-    if (current) ::close(current->file.fd);
-    delete current;
+    if (!current) return;
+    // A detached thread of an earlier test may still be writing through it:
+    // the logger stays allocated, its file goes.
+    std::lock_guard file(current->file_lock);
+    ::close(current->file.fd);
+    current->file.fd = -1;
     current = nullptr;
 }
 
