@@ -1,37 +1,14 @@
 // What an idle window costs: CPU time of a program and every process it
 // started, over a quiet period after it has settled.
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, launch, makeHome, processesMatching, sleep } from '../tests/e2e/app.mjs';
+import { buildDir, descendants, launch, makeHome, processesMatching, sleep } from '../tests/e2e/app.mjs';
 
 const seconds = Number(process.argv[2] ?? 60);
 // Past the start-up tail: the first JIT compilations and collections of the page.
 const SETTLE_MS = 30000;
 const TICKS = 100; // USER_HZ
-
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const out = [];
-  const todo = [pid];
-  while (todo.length) {
-    const p = todo.pop();
-    out.push(p);
-    todo.push(...(children.get(p) ?? []));
-  }
-  return out;
-}
 
 /** utime + stime of each process, in ticks, by pid and name. */
 function cpuTicks(root) {

@@ -64,6 +64,15 @@ test('Inactive, then Initializing, then Active; the preview waits for frames; st
   await waitUntil(async () => (await status()) === 'Inactive', 5000, 'Inactive');
   assert.equal(await s.execute(`return !!document.querySelector('app-camera-preview')`), false);
   assert.equal(processesMatching(binary.replace(/morvo$/, 'resources')).length, 0);
+
+  // The next session reuses the styles the first one added: adding them
+  // again with each preview cost the web view about 1 MiB a session.
+  await s.execute(`window.__styles = [...document.head.querySelectorAll('style')]; return true;`);
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(async () => (await status()) === 'Active', 8000, 'Active again');
+  const added = await s.execute(`return [...document.head.querySelectorAll('style')].filter((e) => !window.__styles.includes(e)).length`);
+  assert.equal(added, 0);
+  await click(s, 'app-detection .main-button.stop');
 });
 
 test('a start on its way shows that it is starting and takes no second start', async () => {

@@ -4,7 +4,7 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { appBinary, click, launch, makeHome, processesMatching, sleep, textOf, typeInto, waitUntil } from './app.mjs';
+import { appBinary, click, descendants, launch, makeHome, processesMatching, sleep, textOf, typeInto, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -207,23 +207,10 @@ test('when the desktop cannot take the export, it lands in the download folder a
 });
 
 /** The app of this home and every process it started (the web view's own processes too). */
-function appTree(home) {
-  const app = processesMatching(`^${appBinary} --automation`).filter((pid) =>
-    readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`),
-  );
-  const children = new Map();
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const ppid = readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ')[1];
-      children.set(ppid, [...(children.get(ppid) ?? []), pid]);
-    } catch {
-      // it ended meanwhile
-    }
-  }
-  const tree = [...app];
-  for (let i = 0; i < tree.length; i++) tree.push(...(children.get(tree[i]) ?? []));
-  return tree;
-}
+const appTree = (home) =>
+  processesMatching(`^${appBinary} --automation`)
+    .filter((pid) => readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`))
+    .flatMap((pid) => descendants(Number(pid)));
 
 /** Writes a reflection in the journal page and waits for it to show as saved. */
 async function writeReflection(s, mood = 'Happy') {

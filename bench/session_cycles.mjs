@@ -1,0 +1,42 @@
+// What a detection session leaves behind: the summed PSS of each of Morvo's
+// processes (the app, WebKit's web and network processes; the stand-in
+// detector not counted) after every 25 start/stop cycles. Each session is
+// started through the invoke channel, shown on the home page as Active (the
+// panel and its camera preview drawn) and stopped.
+import { readFileSync } from 'node:fs';
+import { descendants, installApp, launch, makeHome, processesMatching } from '../tests/e2e/app.mjs';
+
+const cycles = Number(process.argv[2] ?? 200);
+const home = makeHome();
+const binary = installApp(home, 'monitoring');
+const app = await launch(home, { binary });
+const s = app.session;
+
+function pssByProcess() {
+  const [root] = processesMatching(`^${binary} --automation`);
+  const sizes = new Map();
+  for (const pid of descendants(Number(root))) {
+    try {
+      if (readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('dist/morvo')) continue;
+      const name = readFileSync(`/proc/${pid}/comm`, 'latin1').trim();
+      const pss = Number(readFileSync(`/proc/${pid}/smaps_rollup`, 'latin1').match(/Pss:\s+(\d+)/)[1]) / 1024;
+      sizes.set(name, (sizes.get(name) ?? 0) + pss);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return [...sizes].map(([name, mib]) => `${name} ${mib.toFixed(1)}`).join('   ');
+}
+
+const status = `return document.querySelector('[data-testid="detection-status"]')?.textContent.trim()`;
+console.log(`${'cycles'.padStart(6)}   PSS in MiB`);
+console.log(`${'0'.padStart(6)}   ${pssByProcess()}`);
+for (let i = 1; i <= cycles; i++) {
+  await s.invoke('start_detector', { alert: 'silent' });
+  await s.waitFor(`${status} === 'Active'`);
+  await s.invoke('stop_detector');
+  await s.waitFor(`${status} !== 'Active'`);
+  if (i % 25 === 0) console.log(`${String(i).padStart(6)}   ${pssByProcess()}`);
+}
+await app.stop();
+home.remove();
