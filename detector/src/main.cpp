@@ -50,6 +50,15 @@ std::optional<Options> parse(int argc, char** argv) {
     return o;
 }
 
+// The reason for ending is the last line on standard error, where the app
+// looks for it: the program ends at once, before a camera library tearing
+// down its threads can print after it.
+[[noreturn]] void end_with_reason(const std::string& reason) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 const char* env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v ? v : nullptr;
@@ -87,10 +96,7 @@ int main(int argc, char** argv) {
     }
     const char* source_name = env("MORVO_DETECTOR_SOURCE");
     FrameSource source(source_name ? source_name : "");
-    if (!source.opened()) {
-        std::fprintf(stderr, "%s\n", source.open_failure().c_str());
-        return 1;
-    }
+    if (!source.opened()) end_with_reason(source.open_failure());
     PreviewSender preview(PreviewSender::fd_from_environment());
     std::printf("watching %s\n", source.description().c_str());
 
@@ -135,8 +141,7 @@ int main(int argc, char** argv) {
         // A live source that stops watches nothing: say why and end, so the
         // app reports it instead of showing a session that sees nothing.
         std::printf("camera stopped\n");
-        std::fprintf(stderr, "%s\n", source.stop_reason().c_str());
-        return 1;
+        end_with_reason(source.stop_reason());
     }
     // A recording has ended: run until killed, as the contract says.
     std::printf("end of recording\n");

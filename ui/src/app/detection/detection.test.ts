@@ -7,6 +7,7 @@ describe('the error box text', () => {
     '[Python stderr] [ WARN:0@0.021] global cap_v4l.cpp:982 open VIDEOIO(V4L2:/dev/video0): can\'t open camera by index',
     '[Python stdout] loading models',
     '[Python stderr] Camera 0 is busy (used by another program)',
+    "[Python stderr] (morvo:8542): GStreamer-CRITICAL **: 21:47:07.835: gst_element_post_message: assertion 'GST_IS_ELEMENT (element)' failed",
   ].join('\n');
 
   it.each([

@@ -10,6 +10,8 @@ import { Card } from '../layout/card';
 import { Switch } from '../layout/switch';
 
 const STDERR_PREFIX = '[Python stderr] ';
+/** What GLib ("(morvo:123): GStreamer-CRITICAL **") and OpenCV ("[ WARN:0@0.1]") write: never the reason. */
+const LIBRARY_LINE = /^(\([^)]*:\d+\): |\[ ?(WARN|ERROR|INFO|DEBUG):)/;
 
 /**
  * An error text as the user reads it: one leading line, and the full text as
@@ -19,7 +21,11 @@ const STDERR_PREFIX = '[Python stderr] ';
 export function errorParts(text: string): { lead: string; details: string | null } {
   const lines = text.split('\n');
   if (lines.length === 1) return { lead: text, details: null };
-  const reason = [...lines].reverse().find((line) => line.startsWith(STDERR_PREFIX))?.slice(STDERR_PREFIX.length).trim();
+  const reason = [...lines]
+    .reverse()
+    .filter((line) => line.startsWith(STDERR_PREFIX))
+    .map((line) => line.slice(STDERR_PREFIX.length).trim())
+    .find((line) => line && !LIBRARY_LINE.test(line));
   const prefix = text.startsWith('Error: ') ? 'Error: ' : '';
   return { lead: reason ? prefix + reason : lines[0], details: text };
 }
