@@ -149,7 +149,7 @@ std::optional<Pipeline::Found> Pipeline::search_hand(const cv::Mat& frame, const
     empty = std::move(now);
     if (kind == kAtMouth) return landmarks(frame, search, Thresholds::kNewHandPresence);
     const auto palm = (kind == kClose ? close_palms_ : palms_).detect(frame, search);
-    if (!palm) return std::nullopt;
+    if (!palm || (kind == kClose && palm->score < Thresholds::kClosePalmScore)) return std::nullopt;
     return landmarks(frame, palm->hand_roi, Thresholds::kNewHandPresence);
 }
 

@@ -75,6 +75,14 @@ struct Thresholds {
     // partly hidden or seen from the side (recall 0.60 -> 0.69 with the lite
     // hand model); in the wide square it found no more than the lite one.
     static constexpr float kClosePalmSearchScale = 2.0f;
+    // In that close square the face itself fills most of the view, and the
+    // full palm model scores a cheek or a chin as a palm at about 0.4: on
+    // real footage both false alarms left (a man looking down at his desk, a
+    // speaker with his hands at his waist) were such palms, at 0.41 and 0.39,
+    // while the hands at the mouth were found at 0.76 to 0.85. Requiring 0.5
+    // here took them to 0 in 14.8 minutes; on the labelled set precision
+    // went from 0.96 to 0.97, recall stayed 0.87 (F1 0.92), rests unchanged.
+    static constexpr float kClosePalmScore = 0.5f;
     static constexpr float kClosePalmSearchDrop = 0.5f;
     // The third runs the hand landmarks on a square this many face widths
     // wide, its centre this many below the mouth: a hand raised to the mouth

@@ -1,6 +1,9 @@
 #include "eval_run.h"
 
+#include <opencv2/videoio.hpp>
+
 #include <algorithm>
+#include <optional>
 
 #include "gesture.h"
 #include "thresholds.h"
@@ -27,6 +30,26 @@ ClipOutcome ClipRunner::run(const cv::Mat& frame, std::chrono::milliseconds leng
         out.at_mouth_frames += v.at_mouth;
         if (v.hand) out.nearest = std::min(out.nearest, v.distance_ratio);
         if (window.add(when, v.at_mouth)) out.fired = true;
+    }
+    return out;
+}
+
+std::vector<double> footage_alerts(const std::filesystem::path& clip, const detector::Pipeline& fresh) {
+    detector::Pipeline pipeline = fresh;
+    detector::EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
+                                 Thresholds::kCooldown);
+    cv::VideoCapture capture(clip.string(), cv::CAP_ANY);
+    std::vector<double> out;
+    const detector::Pipeline::Clock::time_point start{};
+    std::optional<detector::Pipeline::Clock::time_point> last;
+    cv::Mat frame;
+    while (capture.grab()) {
+        const double ms = capture.get(cv::CAP_PROP_POS_MSEC);
+        const auto when = start + std::chrono::microseconds(static_cast<long long>(ms * 1000));
+        if (last && when - *last < pipeline.frame_gap()) continue;
+        if (!capture.retrieve(frame) || frame.empty()) continue;
+        last = when;
+        if (window.add(when, pipeline.analyse(frame, when).at_mouth)) out.push_back(ms / 1000);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "pipeline.h"
 
@@ -31,5 +32,10 @@ public:
 private:
     detector::Pipeline fresh_;
 };
+
+// The media times (seconds) at which the detector would alert on a recorded
+// clip, run as the program runs a recorded source: frames at their media
+// time, analysed at its pace, from a fresh pipeline.
+std::vector<double> footage_alerts(const std::filesystem::path& clip, const detector::Pipeline& fresh);
 
 }  // namespace morvo::evaluation

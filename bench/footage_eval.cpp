@@ -1,0 +1,139 @@
+// Detector evaluation on real footage: runs the detector's own pipeline and
+// event rule over each clip of the shared footage (as the program runs a
+// recorded source: frames at their media time, analysed at its pace), and
+// prints each clip's alerts, then per kind of clip the minutes, the false
+// alarms and false alarms per hour, and which labelled hand events fired.
+//   cmake --build build --target bench && build/bench/footage_eval [clip ...]
+// The footage is read from ../shared/footage beside the repository (or
+// MORVO_FOOTAGE); it is never copied.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eval_run.h"
+
+namespace fs = std::filesystem;
+using morvo::detector::Pipeline;
+using morvo::evaluation::footage_alerts;
+
+namespace {
+
+struct Clip {
+    std::string id, file, kind;
+    double seconds = 0;
+};
+
+// A hand event of the footage's labels: an alert within [from, to] is right
+// (or allowed, when optional); any other alert is a false alarm.
+struct Labelled {
+    std::string clip;
+    double from, to;
+    bool optional;
+    const char* what;
+};
+// An alert comes up to a second after the contact began (the event window).
+const Labelled kLabels[] = {
+    {"rw_webcam", 8.0, 10.0, false, "knuckles and fingers pressed to the mouth"},
+    {"rw_webcam", 43.0, 44.6, true, "fingers touch the mouth for half a second"},
+    {"hg_face", 20.8, 35.0, false, "both hands over the mouth and nose"},
+};
+
+std::vector<std::string> cells(const std::string& row) {
+    std::vector<std::string> out;
+    std::stringstream in(row);
+    std::string cell;
+    std::getline(in, cell, '|');  // before the first bar
+    while (std::getline(in, cell, '|')) {
+        const auto a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+        out.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+    }
+    return out;
+}
+
+// The clips table of the footage's README: id, file, ..., duration, ..., kind.
+std::vector<Clip> read_clips(const fs::path& readme) {
+    std::ifstream in(readme);
+    std::vector<Clip> clips;
+    std::string line;
+    bool in_table = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("| id | file |", 0) == 0) {
+            in_table = true;
+            continue;
+        }
+        if (!in_table || line.rfind("|---", 0) == 0) continue;
+        if (line.rfind("|", 0) != 0) break;
+        const auto c = cells(line);
+        if (c.size() < 8) continue;
+        clips.push_back({c[0], c[1], c[7], std::atof(c[4].c_str())});
+    }
+    return clips;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* from_env = std::getenv("MORVO_FOOTAGE");
+    const fs::path footage = from_env && *from_env ? fs::path(from_env) : fs::path(MORVO_FOOTAGE);
+    const auto clips = read_clips(footage / "README.md");
+    if (clips.empty()) {
+        std::fprintf(stderr, "no clips listed in %s\n", (footage / "README.md").c_str());
+        return 1;
+    }
+    std::set<std::string> only(argv + 1, argv + argc);
+    const Pipeline fresh(fs::path(MORVO_DETECTOR_BINARY).parent_path());
+
+    struct Tally {
+        double seconds = 0;
+        int false_alarms = 0, clips = 0;
+    };
+    std::map<std::string, Tally> by_kind;
+    std::map<const Labelled*, std::vector<double>> fired;
+    for (const auto& clip : clips) {
+        if (!only.empty() && !only.count(clip.id)) continue;
+        const auto times = footage_alerts(footage / clip.file, fresh);
+        Tally& tally = by_kind[clip.kind];
+        tally.seconds += clip.seconds;
+        tally.clips++;
+        std::string line;
+        for (double t : times) {
+            const Labelled* label = nullptr;
+            for (const auto& l : kLabels)
+                if (l.clip == clip.id && t >= l.from && t <= l.to) label = &l;
+            char text[64];
+            std::snprintf(text, sizeof text, " %.1fs%s", t, label ? (label->optional ? " (optional)" : " (right)") : " (FALSE)");
+            line += text;
+            if (label) fired[label].push_back(t);
+            else tally.false_alarms++;
+        }
+        std::printf("%-12s %-13s %5.1fs  alerts:%s\n", clip.id.c_str(), clip.kind.c_str(), clip.seconds,
+                    times.empty() ? " none" : line.c_str());
+        std::fflush(stdout);
+    }
+
+    std::printf("\n| kind | clips | minutes | false alarms | per hour |\n|---|---|---|---|---|\n");
+    Tally all;
+    for (const auto& [kind, t] : by_kind) {
+        std::printf("| %s | %d | %.1f | %d | %.1f |\n", kind.c_str(), t.clips, t.seconds / 60, t.false_alarms,
+                    t.false_alarms * 3600.0 / t.seconds);
+        all.seconds += t.seconds;
+        all.clips += t.clips;
+        all.false_alarms += t.false_alarms;
+    }
+    std::printf("| all | %d | %.1f | %d | %.1f |\n\n", all.clips, all.seconds / 60, all.false_alarms,
+                all.false_alarms * 3600.0 / all.seconds);
+    for (const auto& l : kLabels) {
+        if (!only.empty() && !only.count(l.clip)) continue;
+        const auto& t = fired[&l];
+        std::printf("%s %.1f-%.1f s, %s (%s): %s\n", l.clip.c_str(), l.from, l.to, l.what,
+                    l.optional ? "optional" : "must fire", t.empty() ? "did not fire" : "fired");
+    }
+    return 0;
+}

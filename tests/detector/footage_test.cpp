@@ -1,0 +1,61 @@
+// The detector on real footage (read from ../shared/footage, never copied):
+// the clips where it used to alert with no hand at the mouth stay quiet, and
+// the real hands at the mouth still alert.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "eval_run.h"
+
+namespace morvo::evaluation {
+
+namespace fs = std::filesystem;
+
+class Footage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fresh_ = new detector::Pipeline(MORVO_MODELS); }
+    static void TearDownTestSuite() {
+        delete fresh_;
+        fresh_ = nullptr;
+    }
+    std::vector<double> alerts(const std::string& file) {
+        const fs::path clip = fs::path(MORVO_FOOTAGE) / file;
+        if (!fs::exists(clip)) ADD_FAILURE() << clip << " is missing";
+        return footage_alerts(clip, *fresh_);
+    }
+    static detector::Pipeline* fresh_;
+};
+
+detector::Pipeline* Footage::fresh_ = nullptr;
+
+std::string listed(const std::vector<double>& times) {
+    std::string out;
+    for (double t : times) out += std::to_string(t) + " s ";
+    return out;
+}
+
+TEST_F(Footage, KnucklesPressedToTheMouthAlertAndLookingDownAtTheDeskDoesNot) {
+    const auto times = alerts("rw_webcam.mp4");
+    // 8-9 s: knuckles and fingers at the mouth (right); about 43 s: a touch of
+    // half a second (may alert or not); 20 s: looking down, no hand (wrong).
+    bool right = false;
+    for (double t : times) {
+        if (t >= 8.0 && t <= 10.0) right = true;
+        else EXPECT_TRUE(t >= 43.0 && t <= 44.6) << "a false alarm at " << t << " s";
+    }
+    EXPECT_TRUE(right) << "alerts: " << listed(times);
+}
+
+TEST_F(Footage, BothHandsOverTheMouthAlert) {
+    const auto times = alerts("hg_face.avi");
+    ASSERT_FALSE(times.empty());
+    for (double t : times) EXPECT_TRUE(t >= 20.8 && t <= 35.0) << "an alert at " << t << " s";
+}
+
+TEST_F(Footage, ASpeakerWithHandsAtHisWaistAndRaisedHandsStayQuiet) {
+    for (const char* file : {"lia_ted1.mp4", "ms_face.mp4", "hz_v1.mp4", "lp_d12.mp4"})
+        EXPECT_EQ(listed(alerts(file)), "") << file;
+}
+
+}  // namespace morvo::evaluation
