@@ -4,7 +4,8 @@
 // then the analysis cost with no face, a face alone, a hand at the mouth and a
 // hand beside the face (averaged over frames of the evaluation set).
 //   cmake --build build --target bench && build/bench/detector_bench
-// The whole program is also run for 10 s on the clips paced in real time, and
+// The whole program is also run for 10 s on the clips paced in real time
+// (the demo clip; a hand at the mouth all the time; a face alone), and
 // its CPU time read from /proc.
 #include <signal.h>
 #include <sys/socket.h>
@@ -187,9 +188,12 @@ int main() {
     const double with_preview = program_cpu_share(detector, source, true);
     morvo::testing::write_clip(clip, {{views[2].second.front(), true}}, kFps, 14);
     const double hand_in_view = program_cpu_share(detector, source, false);
+    morvo::testing::write_clip(clip, {{views[1].second.front(), false}}, kFps, 14);
+    const double face_alone = program_cpu_share(detector, source, false);
     fs::remove(clip);
     std::printf("program: %.1f %% of one core over 10 s of real-time video, decoding included (goal <= 15)\n", plain);
     std::printf("program with the camera preview read by the app: %.1f %% of one core (goal <= 15)\n", with_preview);
     std::printf("program with a hand at the mouth all the time: %.1f %% of one core (goal <= 15)\n", hand_in_view);
+    std::printf("program with a face alone all the time: %.1f %% of one core (goal <= 8)\n", face_alone);
     return 0;
 }
