@@ -2,20 +2,21 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
+
+#include "common/video_source.h"
 
 namespace morvo::detector {
 
 FrameSource::FrameSource(const std::string& where) {
-    const bool numeric = !where.empty() && std::all_of(where.begin(), where.end(), [](unsigned char c) { return std::isdigit(c); });
-    if (where.empty() || numeric) {
-        const int index = where.empty() ? 0 : std::stoi(where);
+    const VideoSource source = parse_video_source(where);
+    if (source.kind == VideoSource::Kind::Camera) {
+        const int index = source.camera_index;
         camera_index_ = index;
         capture_.open(index, cv::CAP_V4L2);
         if (!capture_.isOpened()) capture_.open(index, cv::CAP_ANY);
         description_ = "camera " + std::to_string(index);
-    } else if (where.find('!') != std::string::npos) {
+    } else if (source.kind == VideoSource::Kind::Pipeline) {
         capture_.open(where, cv::CAP_GSTREAMER);
         description_ = "pipeline " + where;
     } else {

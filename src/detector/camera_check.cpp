@@ -5,9 +5,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
+
+#include "common/video_source.h"
 
 namespace morvo {
 
@@ -49,14 +49,13 @@ CameraState check_device(const std::filesystem::path& device) {
 }  // namespace
 
 CameraCheck check_camera(const std::string& source, const std::filesystem::path& dev_dir) {
-    const bool numeric =
-        !source.empty() && std::all_of(source.begin(), source.end(), [](unsigned char c) { return std::isdigit(c); });
-    if (source.empty() || numeric) {
-        const auto device = dev_dir / ("video" + (source.empty() ? std::string("0") : source));
+    const VideoSource parsed = parse_video_source(source);
+    if (parsed.kind == VideoSource::Kind::Camera) {
+        const auto device = dev_dir / ("video" + std::to_string(parsed.camera_index));
         return {check_device(device), device.string()};
     }
     // A pipeline shows whether it plays only when the detector runs it.
-    if (source.find('!') != std::string::npos) return {CameraState::Ready, source};
+    if (parsed.kind == VideoSource::Kind::Pipeline) return {CameraState::Ready, source};
     if (::access(source.c_str(), R_OK) != 0) return {state_of_errno(errno), source};
     return {CameraState::Ready, source};
 }

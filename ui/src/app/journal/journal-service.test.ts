@@ -302,6 +302,13 @@ describe('JournalService in the desktop shell', () => {
     localStorage.clear();
     expect((await service().getEntries()).map((e) => e.id)).toEqual(['lost', 'edited', 'kept']);
     expect(alerts).not.toHaveBeenCalled();
+
+    // Both hold the same journal: nothing is written at start.
+    const saves = ipc.calls('save_journal').length;
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({ providers: [{ provide: AlertDialogService, useValue: { alert: alerts } }] });
+    expect(await service().getEntries()).toHaveLength(3);
+    expect(ipc.calls('save_journal')).toHaveLength(saves);
   });
 
   it('sets an unreadable stored journal aside once, on disk, and tells the user where', async () => {

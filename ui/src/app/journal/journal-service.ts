@@ -96,19 +96,24 @@ const isRecord = (item: unknown): item is Record<string, unknown> =>
 /**
  * The journal from local storage with what only the copy on disk holds put
  * back: entries it lacks (appended in the copy's order) and later versions
- * of entries it has. Without a local journal the copy is taken as it is.
+ * of entries it has. Without a local journal the copy is taken as it is;
+ * with nothing to put back, the local journal itself is returned.
  */
 export function mergeJournals(local: unknown[] | null, disk: unknown[] | null): unknown[] {
   if (!disk) return local ?? [];
   if (!local || local.length === 0) return disk;
-  const merged = [...local];
+  let merged = local;
   const indexById = new Map<unknown, number>();
-  merged.forEach((item, i) => isRecord(item) && indexById.set(item['id'], i));
+  local.forEach((item, i) => isRecord(item) && indexById.set(item['id'], i));
+  const put = (item: unknown, at = merged.length) => {
+    if (merged === local) merged = [...local];
+    merged[at] = item;
+  };
   for (const item of disk) {
     if (!isRecord(item) || typeof item['id'] !== 'string') continue;
     const at = indexById.get(item['id']);
-    if (at === undefined) merged.push(item);
-    else if (stamp(item) > stamp(merged[at] as Record<string, unknown>)) merged[at] = item;
+    if (at === undefined) put(item);
+    else if (stamp(item) > stamp(merged[at] as Record<string, unknown>)) put(item, at);
   }
   return merged;
 }
@@ -294,7 +299,7 @@ export class JournalService {
       else this.foreign.set(index, item);
     });
     // Put back into local storage what only the copy on disk held.
-    if (disk && JSON.stringify(items) !== JSON.stringify(local ?? [])) {
+    if (disk && items !== local) {
       try {
         await this.save();
       } catch (error) {

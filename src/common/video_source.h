@@ -1,0 +1,16 @@
+#pragma once
+// What MORVO_DETECTOR_SOURCE names, read the one way the detector and the
+// app's camera check both need: a camera by index (none named: camera 0), a
+// GStreamer pipeline (it holds a "!"), or a video file.
+#include <string>
+
+namespace morvo {
+
+struct VideoSource {
+    enum class Kind { Camera, Pipeline, File } kind;
+    int camera_index = -1;  // for a camera
+};
+
+VideoSource parse_video_source(const std::string& where);
+
+}  // namespace morvo
