@@ -6,6 +6,7 @@
 #include "files/detection_log.h"
 #include "files/journal_file.h"
 #include "files/reflections_export.h"
+#include "files/weekly_report.h"
 #include "files/backend_log_file.h"
 #include "host/command_args.h"
 
@@ -149,11 +150,30 @@ void add_plugin_commands(CommandTable& table, AutostartPlugin& autostart, Notifi
     });
 }
 
+// Printing waits for the window's thread: a lane of its own keeps it from
+// holding up the commands or the other background work.
+void add_report_commands(CommandTable& table, const PdfRenderer& print_pdf) {
+    table.add("save_weekly_report", RunOn::Background, [print_pdf](const json& raw) -> CommandResult {
+        CommandArgs args("save_weekly_report", raw);
+        auto name = args.string_without_nul("name");
+        if (!name) return Error{name.error()};
+        auto contents = args.string("contents");
+        if (!contents) return Error{contents.error()};
+        auto saved = save_weekly_report(*name, *contents, print_pdf);
+        if (!saved) return Error{saved.error()};
+        json result = {{"html", saved->html_path}, {"pdf", nullptr}, {"pdfError", nullptr}};
+        if (!saved->pdf_path.empty()) result["pdf"] = saved->pdf_path;
+        else result["pdfError"] = saved->pdf_error;
+        return result;
+    }, "reports");
+}
+
 }  // namespace
 
 CommandTable build_command_table(const CommandTargets& targets) {
     CommandTable table;
     add_app_commands(table, targets.detector, targets.window);
+    add_report_commands(table, targets.print_pdf);
     add_plugin_commands(table, targets.autostart, targets.notifications, targets.opener);
     return table;
 }

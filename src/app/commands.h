@@ -2,6 +2,7 @@
 // The one table of what the page may call: the app's commands and the
 // plug-ins' operations.
 #include "detector/supervisor.h"
+#include "files/weekly_report.h"
 #include "host/command_table.h"
 #include "host/plugins.h"
 #include "host/window_focus.h"
@@ -15,6 +16,7 @@ struct CommandTargets {
     AutostartPlugin& autostart;
     NotificationPlugin& notifications;
     OpenerPlugin& opener;
+    PdfRenderer print_pdf;
 };
 
 CommandTable build_command_table(const CommandTargets& targets);

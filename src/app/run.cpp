@@ -22,6 +22,7 @@
 #include "shell/desktop_notifications.h"
 #include "shell/glib_log_bridge.h"
 #include "shell/link_opener.h"
+#include "shell/pdf_printer.h"
 #include "shell/xdg_autostart.h"
 
 namespace morvo {
@@ -97,7 +98,7 @@ int run(int argc, char** argv) {
     static LinkOpener opener;
     static DesktopNotifications notifications("Morvo", notification_icon_file(),
                                               [](uint32_t id) { shell.report_notification_click(id); });
-    static const CommandTable table = build_command_table({detector, main_window, autostart, notifications, opener});
+    static const CommandTable table = build_command_table({detector, main_window, autostart, notifications, opener, print_html_to_pdf});
     static Dispatcher dispatcher(table);
 
     follow_desktop_color_scheme();

@@ -38,7 +38,7 @@ class Commands : public testing::TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        table_ = build_command_table({detector_, window_, plugins_, plugins_, plugins_});
+        table_ = build_command_table({detector_, window_, plugins_, plugins_, plugins_, {}});
     }
     CommandResult call(const std::string& name, const json& args) {
         const Command* c = table_.find(name);
