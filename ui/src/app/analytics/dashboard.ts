@@ -1,18 +1,34 @@
 import { DatePipe, DecimalPipe } from '@angular/common';
 import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
 import { Subscription } from 'rxjs';
+import { startOfDay } from '../core/local-dates';
+import { JournalEntry, JournalService } from '../journal/journal-service';
 import { Card } from '../layout/card';
 import { PageLayout } from '../layout/page-layout';
+import { DayRange, Patterns, computePatterns } from '../patterns/mood-patterns';
+import { PatternsCard } from '../patterns/patterns-card';
+import { weekHourGrid } from '../patterns/week-hour-grid';
+import { WeekHourMap } from '../patterns/week-hour-map';
+import { WeeklyReportDialog } from '../patterns/weekly-report-dialog';
 import { DashboardService } from './dashboard-service';
 import { LogEntry, Period, labelToDate } from './detection-log';
 import { LogRealtimeService } from './log-realtime-service';
 import { OccurrencePoint, OccurrencesChart } from './occurrences-chart';
 
-const PERIODS: { value: Period; label: string; days: number }[] = [
-  { value: 'daily', label: 'Daily', days: 1 },
-  { value: '7days', label: '7 Days', days: 7 },
-  { value: '30days', label: '30 Days', days: 30 },
+const PERIODS: { value: Period; label: string; days: number; words: string }[] = [
+  { value: 'daily', label: 'Daily', days: 1, words: 'today' },
+  { value: '7days', label: '7 Days', days: 7, words: 'last 7 days' },
+  { value: '30days', label: '30 Days', days: 30, words: 'last 30 days' },
 ];
+/** Moods need days to compare: a single day's patterns look at the last 30. */
+const PATTERN_PERIOD: Record<Period, Period> = { daily: '30days', '7days': '7days', '30days': '30days' };
+
+/** The local days of a period, from its first day (as the chart counts them) to now. */
+function periodRange(period: Period, now = new Date()): DayRange {
+  const back = period === 'daily' ? 0 : period === '7days' ? 7 : 30;
+  return { start: startOfDay(now, -back), last: now };
+}
+const periodOf = (value: Period) => PERIODS.find((p) => p.value === value)!;
 const PERIOD_SETTLE_MS = 50;
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
@@ -20,13 +36,14 @@ const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() 
 /** Detections over a chosen period: chart, figures and a table that grows as it is scrolled. */
 @Component({
   selector: 'app-dashboard',
-  imports: [PageLayout, Card, OccurrencesChart, DatePipe, DecimalPipe],
+  imports: [PageLayout, Card, OccurrencesChart, PatternsCard, WeekHourMap, WeeklyReportDialog, DatePipe, DecimalPipe],
   templateUrl: './dashboard.html',
   styleUrl: './dashboard.css',
 })
 export class Dashboard implements OnInit, OnDestroy {
   private readonly dashboard = inject(DashboardService);
   private readonly realtime = inject(LogRealtimeService);
+  private readonly journal = inject(JournalService);
 
   protected readonly periods = PERIODS;
   readonly batchSize = 60;
@@ -44,10 +61,16 @@ export class Dashboard implements OnInit, OnDestroy {
   /** The period the chart's points were computed for. */
   protected readonly chartPeriod = signal<Period>('7days');
 
-  protected readonly periodLabel = computed(() => PERIODS.find((p) => p.value === this.selectedPeriod())!.label);
+  protected readonly reflections = signal<JournalEntry[]>([]);
+  protected readonly patterns = signal<Patterns | null>(null);
+  protected readonly weekHours = signal<number[][]>([]);
+
+  protected readonly periodLabel = computed(() => periodOf(this.selectedPeriod()).label);
+  protected readonly patternWords = computed(() => periodOf(PATTERN_PERIOD[this.chartPeriod()]).words);
+  protected readonly mapWords = computed(() => periodOf(this.chartPeriod()).words);
   protected readonly averagePerDay = computed(() => {
     const total = this.filteredLogs().length;
-    const days = PERIODS.find((p) => p.value === this.selectedPeriod())!.days;
+    const days = periodOf(this.selectedPeriod()).days;
     return total === 0 ? null : total / days;
   });
 
@@ -73,6 +96,7 @@ export class Dashboard implements OnInit, OnDestroy {
     this.error.set(null);
     try {
       await this.dashboard.loadLogData();
+      this.reflections.set(await this.journal.getEntries());
       this.updateContent();
     } catch (error) {
       console.error('Error loading data:', error);
@@ -105,6 +129,9 @@ export class Dashboard implements OnInit, OnDestroy {
     this.chartPeriod.set(period);
     this.chartData.set(series.labels.map((label, i) => ({ x: labelToDate(label), y: series.data[i] })));
     this.filteredLogs.set(this.dashboard.getFilteredLogs(period));
+    const all = this.dashboard.getAllLogs();
+    this.patterns.set(computePatterns(all, this.reflections(), periodRange(PATTERN_PERIOD[period])));
+    this.weekHours.set(weekHourGrid(all, periodRange(period)));
     this.visibleLogs.set([]);
     this.hasMoreLogs.set(false);
     this.isLoadingMore.set(false);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { getDateRangeDescription, getHourHeatColor, getWeekRangeText } from './weekly-insights';
+import { getHourHeatColor } from './heat-colors';
+import { getDateRangeDescription, getWeekRangeText } from './weekly-insights';
 
 describe('week texts', () => {
   it.each([

@@ -35,6 +35,11 @@ export interface CommandMap {
   /** With contents: keeps them in a file of their own; without: moves the journal file aside. The new path. */
   set_aside_journal: { args: { contents?: string }; result: string };
   save_reflections_export: { args: { filename: string; contents: string }; result: string };
+  /** The report as HTML and, printed from it, PDF on the desktop; pdf is null when printing failed. */
+  save_weekly_report: {
+    args: { name: string; contents: string };
+    result: { html: string; pdf: string | null; pdfError: string | null };
+  };
   focus_window: { args: Record<string, never>; result: null };
   greet: { args: { name: string }; result: string };
   'plugin:autostart|is_enabled': { args: Record<string, never>; result: boolean };

@@ -1,5 +1,6 @@
 import { Injectable, inject } from '@angular/core';
 import { BackendService, inDesktopShell } from '../core/backend-service';
+import { downloadDocument } from '../core/document-download';
 import { formatDate, zeroPad } from '../core/local-dates';
 import { JournalEntry, TimeOfDaySlot, timeOfDaySlot } from './journal-service';
 import { dateTime, shortDate, timeOfDay } from './journal-dates';
@@ -93,26 +94,6 @@ export function buildExportDocument(entries: readonly JournalEntry[]): string {
 `;
 }
 
-const DOWNLOAD_TIMEOUT_MS = 30_000;
-
-/** The path the desktop shell saved the download of `name` to; rejects with its failure. */
-function downloadEnd(name: string): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => finish(() => reject(new Error('The download did not finish'))), DOWNLOAD_TIMEOUT_MS);
-    const listener = (event: Event) => {
-      const detail = (event as CustomEvent<{ name?: string; path?: string; error?: string }>).detail;
-      if (detail?.name !== name) return;
-      finish(() => (detail.path ? resolve(detail.path) : reject(new Error(detail.error || 'The download failed'))));
-    };
-    const finish = (settle: () => void) => {
-      clearTimeout(timer);
-      window.removeEventListener('morvo-download', listener);
-      settle();
-    };
-    window.addEventListener('morvo-download', listener);
-  });
-}
-
 /** Exports every reflection as one document: on the desktop through the backend, else as a download. */
 @Injectable({ providedIn: 'root' })
 export class JournalExportService {
@@ -130,15 +111,6 @@ export class JournalExportService {
         console.warn('[JournalExportService] Backend export failed, using a browser download instead:', error);
       }
     }
-    const saved = inDesktopShell() ? downloadEnd(filename) : null;
-    const url = URL.createObjectURL(new Blob([contents], { type: 'text/html;charset=utf-8' }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = filename;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(url));
-    // The desktop shell says where the file went, or why it went nowhere.
-    if (saved) return { path: await saved, savedByBackend: false };
-    return { path: filename, savedByBackend: false };
+    return { path: await downloadDocument(filename, contents), savedByBackend: false };
   }
 }
