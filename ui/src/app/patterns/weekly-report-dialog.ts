@@ -67,6 +67,9 @@ export function reportSavedText(outcome: ReportOutcome): string {
       font: inherit;
       font-weight: 400;
     }
+    .check input {
+      accent-color: var(--primary);
+    }
     .check {
       display: flex;
       align-items: center;

@@ -99,7 +99,7 @@ function heatMap(grid: readonly number[][]): string {
       .join('');
     return `<text x="0" y="${y + cell / 2 + 4}" class="axis">${WEEKDAYS[day].slice(0, 3)}</text>${cells}`;
   });
-  return `<svg class="chart" viewBox="0 0 ${left + 24 * cell} ${top + 7 * cell}" role="img" aria-label="Detections by weekday and hour">
+  return `<svg class="chart" viewBox="0 0 ${left + 24 * cell + 16} ${top + 7 * cell}" role="img" aria-label="Detections by weekday and hour">
       ${hours}${rows.join('')}
     </svg>`;
 }
