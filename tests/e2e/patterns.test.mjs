@@ -76,16 +76,21 @@ test('the patterns card and the map show the hand-counted figures of the last 7 
   // The map: today's weekday holds today's 2 and those of 7 days ago; yesterday's holds 6.
   const cell = (back) => s.execute(`
     const row = (${daysAgo(back).getDay()} + 6) % 7;
-    const cell = document.querySelectorAll('app-week-hour-map tbody tr')[row].querySelectorAll('td')[10];
-    return { count: cell.dataset.count, title: cell.title, spoken: cell.textContent.trim() };`);
+    const rows = document.querySelectorAll('app-week-hour-map [role="row"]');
+    const cell = rows[row + 1].querySelectorAll('[role="cell"]')[10];
+    return { count: cell.dataset.count, title: cell.title, spoken: cell.getAttribute('aria-label') };`);
   const weekday = (back) => daysAgo(back).toLocaleDateString('en-US', { weekday: 'long' });
-  assert.deepEqual(await cell(0), { count: '4', title: `${weekday(0)} 10:00: 4 detections`, spoken: '4' });
-  assert.deepEqual(await cell(1), { count: '6', title: `${weekday(1)} 10:00: 6 detections`, spoken: '6' });
+  const said = (back, n) => `${weekday(back)} 10:00: ${n} detections`;
+  assert.deepEqual(await cell(0), { count: '4', title: said(0, 4), spoken: said(0, 4) });
+  assert.deepEqual(await cell(1), { count: '6', title: said(1, 6), spoken: said(1, 6) });
   const total = await s.execute(
-    `return [...document.querySelectorAll('app-week-hour-map td[data-count]')].reduce((a, c) => a + Number(c.dataset.count), 0)`,
+    `return [...document.querySelectorAll('app-week-hour-map [role="cell"]')].reduce((a, c) => a + Number(c.dataset.count), 0)`,
   );
   assert.equal(total, 3 * 6 + 5 * 2);
-  assert.equal(await textOf(s, 'app-week-hour-map caption'), 'Detections by weekday and hour, last 7 days');
+  assert.equal(
+    await s.execute(`return document.querySelector('app-week-hour-map [role="table"]').getAttribute('aria-label')`),
+    'Detections by weekday and hour, last 7 days',
+  );
 
   // A single day has too few days for moods: the card looks at the last 30 then.
   await click(s, '.periods .period:nth-child(1)');

@@ -1,5 +1,5 @@
 import { DatePipe, DecimalPipe } from '@angular/common';
-import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
+import { Component, Injector, OnDestroy, OnInit, afterNextRender, computed, inject, signal } from '@angular/core';
 import { Subscription } from 'rxjs';
 import { startOfDay } from '../core/local-dates';
 import { JournalEntry, JournalService } from '../journal/journal-service';
@@ -29,6 +29,8 @@ function periodRange(period: Period, now = new Date()): DayRange {
   return { start: startOfDay(now, -back), last: now };
 }
 const periodOf = (value: Period) => PERIODS.find((p) => p.value === value)!;
+/** The User Timing measure of each patterns and map update, from its start until drawn. */
+export const PATTERNS_MEASURE = 'morvo-patterns-drawn';
 const PERIOD_SETTLE_MS = 50;
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
@@ -44,6 +46,7 @@ export class Dashboard implements OnInit, OnDestroy {
   private readonly dashboard = inject(DashboardService);
   private readonly realtime = inject(LogRealtimeService);
   private readonly journal = inject(JournalService);
+  private readonly injector = inject(Injector);
 
   protected readonly periods = PERIODS;
   readonly batchSize = 60;
@@ -66,14 +69,17 @@ export class Dashboard implements OnInit, OnDestroy {
   protected readonly weekHours = signal<number[][]>([]);
 
   protected readonly periodLabel = computed(() => periodOf(this.selectedPeriod()).label);
-  protected readonly patternWords = computed(() => periodOf(PATTERN_PERIOD[this.chartPeriod()]).words);
-  protected readonly mapWords = computed(() => periodOf(this.chartPeriod()).words);
+  protected readonly patternWords = computed(() => periodOf(PATTERN_PERIOD[this.patternPeriod()]).words);
+  protected readonly mapWords = computed(() => periodOf(this.patternPeriod()).words);
   protected readonly averagePerDay = computed(() => {
     const total = this.filteredLogs().length;
     const days = periodOf(this.selectedPeriod()).days;
     return total === 0 ? null : total / days;
   });
 
+  /** The period the patterns and the map were computed for. */
+  protected readonly patternPeriod = signal<Period>('7days');
+  private patternRequest = 0;
   private subscription: Subscription | null = null;
   private destroyed = false;
 
@@ -129,13 +135,33 @@ export class Dashboard implements OnInit, OnDestroy {
     this.chartPeriod.set(period);
     this.chartData.set(series.labels.map((label, i) => ({ x: labelToDate(label), y: series.data[i] })));
     this.filteredLogs.set(this.dashboard.getFilteredLogs(period));
-    const all = this.dashboard.getAllLogs();
-    this.patterns.set(computePatterns(all, this.reflections(), periodRange(PATTERN_PERIOD[period])));
-    this.weekHours.set(weekHourGrid(all, periodRange(period)));
+    this.schedulePatterns(period);
     this.visibleLogs.set([]);
     this.hasMoreLogs.set(false);
     this.isLoadingMore.set(false);
     void this.addBatch();
+  }
+
+  /**
+   * Patterns and map in a task of their own, after the chart and the table
+   * are drawn: each stays short on a heavy log. Only the latest request runs.
+   */
+  private schedulePatterns(period: Period): void {
+    const request = ++this.patternRequest;
+    // After the frame that draws the chart and the table.
+    void nextFrame().then(() => setTimeout(() => {
+      if (request !== this.patternRequest || this.destroyed) return;
+      const started = performance.now();
+      const all = this.dashboard.getAllLogs();
+      this.patterns.set(computePatterns(all, this.reflections(), periodRange(PATTERN_PERIOD[period])));
+      this.weekHours.set(weekHourGrid(all, periodRange(period)));
+      this.patternPeriod.set(period);
+      // Visible to profilers and the benchmark; not kept.
+      afterNextRender(() => {
+        performance.measure(PATTERNS_MEASURE, { start: started });
+        performance.clearMeasures(PATTERNS_MEASURE);
+      }, { injector: this.injector });
+    }));
   }
 
   private async addBatch(): Promise<void> {

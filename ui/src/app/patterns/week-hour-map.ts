@@ -6,38 +6,29 @@ import { WEEKDAYS, cellText, gridHighest } from './week-hour-grid';
 const LABELLED_HOURS = new Set([0, 6, 12, 18, 23]);
 
 /**
- * Detections by weekday and hour as a table of coloured cells: the count
- * shows on hover, and a screen reader reads it as the table it is.
+ * Detections by weekday and hour as a grid of coloured cells: the count
+ * shows on hover, and a screen reader reads it as a table whose cells say
+ * their day, hour and count.
  */
 @Component({
   selector: 'app-week-hour-map',
   template: `
-    <table class="map">
-      <caption class="sr-only">{{ caption() }}</caption>
-      <thead>
-        <tr>
-          <td></td>
-          @for (hour of hours; track hour.value) {
-            <th scope="col" class="hour-label">
-              @if (hour.shown) { <span aria-hidden="true">{{ hour.value }}</span> }
-              <span class="sr-only">{{ hour.value }}:00</span>
-            </th>
-          }
-        </tr>
-      </thead>
-      <tbody>
-        @for (row of rows(); track row.day) {
-          <tr>
-            <th scope="row" class="day-label"><span aria-hidden="true">{{ row.short }}</span><span class="sr-only">{{ row.name }}</span></th>
-            @for (cell of row.cells; track cell.hour) {
-              <td class="cell" [style.background]="cell.color" [title]="cell.text" [attr.data-count]="cell.count">
-                <span class="sr-only">{{ cell.count }}</span>
-              </td>
-            }
-          </tr>
+    <div class="map" role="table" [attr.aria-label]="caption()">
+      <div class="row" role="row">
+        <span class="corner" role="columnheader"><span class="sr-only">Day</span></span>
+        @for (hour of hours; track hour.value) {
+          <span class="hour-label" role="columnheader" [attr.aria-label]="hour.value + ':00'">{{ hour.shown ? hour.value : '' }}</span>
         }
-      </tbody>
-    </table>
+      </div>
+      @for (row of rows(); track row.day) {
+        <div class="row" role="row">
+          <span class="day-label" role="rowheader" [attr.aria-label]="row.name">{{ row.short }}</span>
+          @for (cell of row.cells; track $index) {
+            <span class="cell" role="cell" [style.background]="cell.color" [title]="cell.text" [attr.aria-label]="cell.text" [attr.data-count]="cell.count"></span>
+          }
+        </div>
+      }
+    </div>
   `,
   styles: `
     :host {
@@ -45,26 +36,23 @@ const LABELLED_HOURS = new Set([0, 6, 12, 18, 23]);
       overflow-x: auto;
     }
     .map {
-      width: 100%;
       min-width: 36rem;
-      border-collapse: separate;
-      border-spacing: 2px;
-      table-layout: fixed;
+      display: flex;
+      flex-direction: column;
+      gap: 2px;
       font-size: 0.6875rem;
       color: var(--muted-foreground);
     }
-    .map td:first-child,
-    .day-label {
-      width: 2.5rem;
-    }
-    .hour-label {
-      font-weight: 400;
-      text-align: left;
-      white-space: nowrap;
+    .row {
+      display: grid;
+      grid-template-columns: 2.5rem repeat(24, minmax(0, 1fr));
+      gap: 2px;
     }
     .day-label {
       font-weight: 500;
-      text-align: left;
+    }
+    .hour-label {
+      white-space: nowrap;
     }
     .cell {
       height: 1.25rem;
