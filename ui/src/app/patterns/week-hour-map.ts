@@ -29,6 +29,11 @@ const LABELLED_HOURS = new Set([0, 6, 12, 18, 23]);
         </div>
       }
     </div>
+    <div class="legend" aria-hidden="true">
+      @for (swatch of legend(); track swatch.label) {
+        <span class="swatch"><span class="chip" [style.background]="swatch.color"></span>{{ swatch.label }}</span>
+      }
+    </div>
   `,
   styles: `
     :host {
@@ -55,7 +60,25 @@ const LABELLED_HOURS = new Set([0, 6, 12, 18, 23]);
       white-space: nowrap;
     }
     .cell {
-      height: 1.25rem;
+      height: 1.5rem;
+      border-radius: 3px;
+    }
+    .legend {
+      display: flex;
+      flex-wrap: wrap;
+      gap: 1rem;
+      margin-top: 0.75rem;
+      font-size: 0.75rem;
+      color: var(--muted-foreground);
+    }
+    .swatch {
+      display: inline-flex;
+      align-items: center;
+      gap: 0.375rem;
+    }
+    .chip {
+      width: 0.875rem;
+      height: 0.875rem;
       border-radius: 3px;
     }
     .cell:hover {
@@ -73,6 +96,17 @@ export class WeekHourMap {
   readonly caption = input('Detections by weekday and hour');
 
   protected readonly hours = Array.from({ length: 24 }, (_, value) => ({ value, shown: LABELLED_HOURS.has(value) }));
+
+  /** The scale's steps in the theme's colours: a share of the busiest hour. */
+  protected readonly legend = computed(() => {
+    const dark = this.theme.effectiveTheme() === 'dark';
+    return [
+      { label: 'None', share: 0 },
+      { label: 'Low', share: 25 },
+      { label: 'Medium', share: 50 },
+      { label: 'High', share: 100 },
+    ].map(({ label, share }) => ({ label, color: getHourHeatColor(share, 100, dark) }));
+  });
 
   protected readonly rows = computed(() => {
     const grid = this.grid();
