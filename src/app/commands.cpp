@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "detector/camera_check.h"
+#include "supervisor/camera_check.h"
 #include "files/detection_log.h"
 #include "files/journal_file.h"
 #include "files/reflections_export.h"

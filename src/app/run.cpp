@@ -11,7 +11,7 @@
 
 #include "app/commands.h"
 #include "common/log.h"
-#include "detector/supervisor.h"
+#include "supervisor/supervisor.h"
 #include "files/autostart_migration.h"
 #include "files/backend_log_file.h"
 #include "host/dispatcher.h"

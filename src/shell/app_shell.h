@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "detector/preview_frames.h"
+#include "supervisor/preview_frames.h"
 #include "host/dispatcher.h"
 #include "shell/gtk_main_window.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "detector/preview_frames.h"
+#include "supervisor/preview_frames.h"
 
 namespace morvo {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "detector/preview_frames.h"
+#include "supervisor/preview_frames.h"
 
 namespace morvo {
 

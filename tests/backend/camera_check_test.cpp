@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "detector/camera_check.h"
+#include "supervisor/camera_check.h"
 #include "test_home.h"
 
 namespace morvo {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "detector/preview_frames.h"
+#include "supervisor/preview_frames.h"
 #include "shell/preview_endpoint.h"
 
 namespace morvo {

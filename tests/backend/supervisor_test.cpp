@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "detector/supervisor.h"
+#include "supervisor/supervisor.h"
 #include "test_home.h"
 
 namespace morvo {

@@ -1,4 +1,4 @@
-#include "detector/preview_frames.h"
+#include "supervisor/preview_frames.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

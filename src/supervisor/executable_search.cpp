@@ -1,4 +1,4 @@
-#include "detector/executable_search.h"
+#include "supervisor/executable_search.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "detector/python_process.h"
+#include "supervisor/python_process.h"
 
 namespace morvo {
 

@@ -1,4 +1,4 @@
-#include "detector/output_reader.h"
+#include "supervisor/output_reader.h"
 
 #include <unistd.h>
 

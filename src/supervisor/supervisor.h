@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/result.h"
-#include "detector/executable_search.h"
-#include "detector/preview_frames.h"
-#include "detector/python_process.h"
+#include "supervisor/executable_search.h"
+#include "supervisor/preview_frames.h"
+#include "supervisor/python_process.h"
 
 namespace morvo {
 

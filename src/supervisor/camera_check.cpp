@@ -1,4 +1,4 @@
-#include "detector/camera_check.h"
+#include "supervisor/camera_check.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>

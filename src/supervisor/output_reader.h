@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "detector/python_process.h"
+#include "supervisor/python_process.h"
 
 namespace morvo {
 

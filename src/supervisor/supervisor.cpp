@@ -1,4 +1,4 @@
-#include "detector/supervisor.h"
+#include "supervisor/supervisor.h"
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -8,8 +8,8 @@
 #include <chrono>
 
 #include "common/text.h"
-#include "detector/output_reader.h"
-#include "detector/process_spawn.h"
+#include "supervisor/output_reader.h"
+#include "supervisor/process_spawn.h"
 #include "common/user_dirs.h"
 #include "common/log.h"
 

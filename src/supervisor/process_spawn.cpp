@@ -1,4 +1,4 @@
-#include "detector/process_spawn.h"
+#include "supervisor/process_spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
