@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "supervisor/camera_check.h"
+#include "supervisor/detection_pause.h"
 #include "files/detection_log.h"
 #include "files/journal_file.h"
 #include "files/reflections_export.h"
@@ -32,16 +33,44 @@ CommandHandler no_args(std::function<CommandResult()> body) {
     return [body = std::move(body)](const json&) { return body(); };
 }
 
-void add_app_commands(CommandTable& table, DetectorSupervisor& detector, MainWindow& window) {
-    table.add("start_detector", RunOn::CommandThread, [&detector](const json& raw) -> CommandResult {
-        CommandArgs args("start_detector", raw);
-        auto alert = args.string_without_nul("alert");
-        if (!alert) return Error{alert.error()};
-        auto volume = args.optional_u8("volume");
-        if (!volume) return Error{volume.error()};
-        return to_json(detector.start_detector(*alert, *volume));
+Result<DetectorSettings> settings_of(const CommandArgs& args) {
+    auto alert = args.string_without_nul("alert");
+    if (!alert) return Error{alert.error()};
+    auto volume = args.optional_u8("volume");
+    if (!volume) return Error{volume.error()};
+    return DetectorSettings{*alert, *volume};
+}
+
+json pause_json(const DetectionPause& pause) {
+    const auto until = pause.paused_until();
+    if (!until) return json{{"until", nullptr}};
+    return json{{"until", std::chrono::duration_cast<std::chrono::milliseconds>(until->time_since_epoch()).count()}};
+}
+
+void add_app_commands(CommandTable& table, DetectorSupervisor& detector, DetectionPause& pause, MainWindow& window) {
+    // A start or stop by hand ends a pause.
+    table.add("start_detector", RunOn::CommandThread, [&detector, &pause](const json& raw) -> CommandResult {
+        auto settings = settings_of(CommandArgs("start_detector", raw));
+        if (!settings) return Error{settings.error()};
+        pause.cancel();
+        return to_json(detector.start_detector(settings->alert, settings->volume));
     });
-    table.add("stop_detector", RunOn::CommandThread, no_args([&detector] { return to_json(detector.stop_detector()); }));
+    table.add("stop_detector", RunOn::CommandThread, no_args([&detector, &pause] {
+                  pause.cancel();
+                  return to_json(detector.stop_detector());
+              }));
+    table.add("pause_detection", RunOn::CommandThread, [&pause](const json& raw) -> CommandResult {
+        CommandArgs args("pause_detection", raw);
+        auto until = args.integer("until");
+        if (!until) return Error{until.error()};
+        auto settings = settings_of(args);
+        if (!settings) return Error{settings.error()};
+        const WallClock::time_point end{std::chrono::milliseconds(*until)};
+        if (auto paused = pause.pause(end, *settings); !paused) return Error{paused.error()};
+        return pause_json(pause);
+    });
+    table.add("resume_detection", RunOn::CommandThread, no_args([&pause] { return to_json(pause.resume()); }));
+    table.add("get_pause", RunOn::CommandThread, no_args([&pause]() -> CommandResult { return pause_json(pause); }));
     table.add("get_detector_status", RunOn::CommandThread,
               no_args([&detector]() -> CommandResult { return json(detector.get_detector_status()); }));
     table.add("get_detector_ready", RunOn::CommandThread,
@@ -172,7 +201,7 @@ void add_report_commands(CommandTable& table, const PdfRenderer& print_pdf) {
 
 CommandTable build_command_table(const CommandTargets& targets) {
     CommandTable table;
-    add_app_commands(table, targets.detector, targets.window);
+    add_app_commands(table, targets.detector, targets.pause, targets.window);
     add_report_commands(table, targets.print_pdf);
     add_plugin_commands(table, targets.autostart, targets.notifications, targets.opener);
     return table;

@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "supervisor/supervisor.h"
 #include "files/autostart_migration.h"
+#include "files/app_data_dir.h"
 #include "files/backend_log_file.h"
 #include "host/dispatcher.h"
 #include "host/single_instance.h"
@@ -58,6 +59,16 @@ void quit_on_signals(GtkMainWindow& window) {
         }, nullptr);
 }
 
+// Where a pause is kept between runs (beside the detection log).
+std::filesystem::path pause_file() {
+    auto dir = get_app_data_dir();
+    if (!dir) {
+        log::warn("A pause will not outlive this run: " + dir.error());
+        return {};
+    }
+    return *dir / "morvo_pause.json";
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -82,6 +93,12 @@ int run(int argc, char** argv) {
     static const auto preview = std::make_shared<PreviewFrames>();
     static DetectorSupervisor detector(python_process,
                                        DetectorLocations{resource_dir(), app_config_dir(), self_executable()}, preview);
+    static DetectionPause pause(
+        pause_file(),
+        [](const DetectorSettings& s) { return detector.start_detector(s.alert, s.volume); },
+        [] {
+            if (detector.get_detector_status()) (void)detector.stop_detector();
+        });
     quit_on_signals(main_window);
     std::string failure;
     if (!start_gtk(&failure)) {
@@ -98,13 +115,14 @@ int run(int argc, char** argv) {
     static LinkOpener opener;
     static DesktopNotifications notifications("Morvo", notification_icon_file(),
                                               [](uint32_t id) { shell.report_notification_click(id); });
-    static const CommandTable table = build_command_table({detector, main_window, autostart, notifications, opener, print_html_to_pdf});
+    static const CommandTable table = build_command_table({detector, pause, main_window, autostart, notifications, opener, print_html_to_pdf});
     static Dispatcher dispatcher(table);
 
     follow_desktop_color_scheme();
     shell.open(dispatcher);
     // The setup hook: the main window exists.
     migrate_macos_autostart(autostart);
+    pause.restore();
     log::info("Application setup complete");
     log::info("App name: Morvo");
     log::info(std::string("App version: ") + kVersion);

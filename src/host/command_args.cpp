@@ -56,6 +56,17 @@ Result<std::string> CommandArgs::string_without_nul(const std::string& name) con
     return text;
 }
 
+Result<int64_t> CommandArgs::integer(const std::string& name) const {
+    if (!args_.is_object() || !args_.contains(name))
+        return error(name, "command " + command_ + " missing required key " + name);
+    const auto& v = args_.at(name);
+    if (v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() <= INT64_MAX)) return v.get<int64_t>();
+    if (v.is_number_float() && std::isfinite(v.get<double>()) && v.get<double>() == std::floor(v.get<double>()) &&
+        std::fabs(v.get<double>()) < 9e15)
+        return static_cast<int64_t>(v.get<double>());
+    return error(name, "invalid type: " + describe_unexpected(v) + ", expected i64");
+}
+
 Result<std::optional<uint8_t>> CommandArgs::optional_u8(const std::string& name) const {
     if (!args_.is_object() || !args_.contains(name)) return std::optional<uint8_t>{};
     const auto& v = args_.at(name);

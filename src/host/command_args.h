@@ -19,6 +19,9 @@ public:
     // A string that becomes a command-line word, a path or a file name: a NUL
     // would cut it short there, so it is refused.
     Result<std::string> string_without_nul(const std::string& name) const;
+    // A whole number (a floating point without a fraction counts: JavaScript
+    // has no other kind).
+    Result<int64_t> integer(const std::string& name) const;
     // null or absent is none; otherwise an integer 0..255.
     Result<std::optional<uint8_t>> optional_u8(const std::string& name) const;
 

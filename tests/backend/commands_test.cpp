@@ -38,7 +38,13 @@ class Commands : public testing::TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        table_ = build_command_table({detector_, window_, plugins_, plugins_, plugins_, {}});
+        pause_.emplace(root_ / "morvo_pause.json",
+                       [this](const DetectorSettings& s) -> Result<std::string> {
+                           pause_starts_.push_back(s.alert);
+                           return std::string("started");
+                       },
+                       [] {});
+        table_ = build_command_table({detector_, *pause_, window_, plugins_, plugins_, plugins_, {}});
     }
     CommandResult call(const std::string& name, const json& args) {
         const Command* c = table_.find(name);
@@ -48,6 +54,8 @@ protected:
 
     PythonProcess state_;
     DetectorSupervisor detector_{state_, DetectorLocations{}};
+    std::vector<std::string> pause_starts_;
+    std::optional<DetectionPause> pause_;
     testing::FakeWindow window_;
     FakePlugins plugins_;
     CommandTable table_;
@@ -94,10 +102,35 @@ TEST_F(Commands, EveryCommandOfTheTableIsThere) {
                              "get_detector_logs", "get_detector_last_error", "read_log_file", "clear_log_file",
                              "get_log_file_path_cmd", "read_backend_log_file", "clear_backend_log_file",
                              "get_backend_log_file_path_cmd", "save_reflections_export", "focus_window", "greet",
-                             "check_camera", "read_journal", "save_journal", "set_aside_journal"})
+                             "check_camera", "read_journal", "save_journal", "set_aside_journal", "pause_detection",
+                             "resume_detection", "get_pause", "save_weekly_report"})
         EXPECT_NE(table_.find(name), nullptr) << name;
     EXPECT_EQ(table_.find("focus_window")->run_on, RunOn::Background);
     EXPECT_EQ(table_.find("start_detector")->run_on, RunOn::CommandThread);
+}
+
+TEST_F(Commands, APauseTakesItsEndAndSettingsAndAStartByHandEndsIt) {
+    const auto soon = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          (std::chrono::system_clock::now() + std::chrono::hours(1)).time_since_epoch())
+                          .count();
+    EXPECT_EQ(call("pause_detection", {{"alert", "silent"}}).error(),
+              "invalid args `until` for command `pause_detection`: command pause_detection missing required key until");
+    EXPECT_EQ(call("pause_detection", {{"until", "later"}, {"alert", "silent"}}).error(),
+              "invalid args `until` for command `pause_detection`: invalid type: string \"later\", expected i64");
+    EXPECT_EQ(call("pause_detection", {{"until", 1000}, {"alert", "silent"}}).error(),
+              "The pause must end in the future");
+    EXPECT_EQ(call("get_pause", json::object()).value(), (json{{"until", nullptr}}));
+
+    // JavaScript's Date.now() + n arrives as a number; a whole float counts too.
+    EXPECT_EQ(call("pause_detection", {{"until", static_cast<double>(soon)}, {"alert", "silent"}}).value(),
+              (json{{"until", soon}}));
+    EXPECT_EQ(call("get_pause", json::object()).value(), (json{{"until", soon}}));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "morvo_pause.json"));
+    (void)call("start_detector", {{"alert", "silent"}});  // no detector here: only the pause's end matters
+    EXPECT_EQ(call("get_pause", json::object()).value(), (json{{"until", nullptr}}));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "morvo_pause.json"));
+    EXPECT_EQ(call("resume_detection", json::object()).error(), "Detection is not paused");
+    EXPECT_TRUE(pause_starts_.empty());
 }
 
 TEST_F(Commands, FilesAndSettingsKeepTheirOrderAwayFromTheDetectorsCommands) {
