@@ -70,6 +70,10 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, Detecti
         return pause_json(pause);
     });
     table.add("resume_detection", RunOn::CommandThread, no_args([&pause] { return to_json(pause.resume()); }));
+    table.add("cancel_pause", RunOn::CommandThread, no_args([&pause]() -> CommandResult {
+                  pause.cancel();
+                  return pause_json(pause);
+              }));
     table.add("get_pause", RunOn::CommandThread, no_args([&pause]() -> CommandResult { return pause_json(pause); }));
     table.add("get_detector_status", RunOn::CommandThread,
               no_args([&detector]() -> CommandResult { return json(detector.get_detector_status()); }));

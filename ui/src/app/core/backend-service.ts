@@ -22,6 +22,12 @@ export interface CommandMap {
   get_detector_ready: { args: Record<string, never>; result: boolean };
   get_detector_logs: { args: Record<string, never>; result: string[] };
   get_detector_last_error: { args: Record<string, never>; result: string | null };
+  /** Stops the detector until `until` (ms since the epoch), then starts it with these settings. */
+  pause_detection: { args: { until: number; alert: string; volume?: number | null }; result: { until: number | null } };
+  resume_detection: { args: Record<string, never>; result: string };
+  get_pause: { args: Record<string, never>; result: { until: number | null } };
+  /** Ends the pause without starting the detector. */
+  cancel_pause: { args: Record<string, never>; result: { until: number | null } };
   check_camera: { args: Record<string, never>; result: { state: CameraState; source: string } };
   read_log_file: { args: Record<string, never>; result: string };
   clear_log_file: { args: Record<string, never>; result: string };

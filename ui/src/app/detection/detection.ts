@@ -2,9 +2,10 @@ import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular
 import { Subscription } from 'rxjs';
 import { CameraPreview } from './camera-preview';
 import {
-  AlertTriangle, CheckCircle2, LucideAngularModule, Play, Square, Volume2, VolumeX, X,
+  AlertTriangle, CheckCircle2, LucideAngularModule, Pause, PauseCircle, Play, Square, Volume2, VolumeX, X,
 } from 'lucide-angular';
 import { DetectorService } from './detector-service';
+import { PAUSE_CHOICES, PauseChoice, pausedUntilText } from './pause-times';
 import { PREF, isSilentMode } from '../core/preferences';
 import { Card } from '../layout/card';
 import { Switch } from '../layout/switch';
@@ -39,10 +40,16 @@ export function errorParts(text: string): { lead: string; details: string | null
 })
 export class Detection implements OnInit, OnDestroy {
   private readonly detector = inject(DetectorService);
-  protected readonly icons = { AlertTriangle, CheckCircle2, Play, Square, Volume2, VolumeX, X };
+  protected readonly icons = { AlertTriangle, CheckCircle2, Pause, PauseCircle, Play, Square, Volume2, VolumeX, X };
+  protected readonly pauseChoices = PAUSE_CHOICES;
 
   protected readonly isRunning = this.detector.isRunning;
   protected readonly isReady = this.detector.isReady;
+  protected readonly pausedUntil = this.detector.pausedUntil;
+  protected readonly pausedText = computed(() => {
+    const until = this.pausedUntil();
+    return until ? pausedUntilText(until) : '';
+  });
   protected readonly errorMessage = signal<string | Error | null>(null);
   /** A preview frame is on screen. */
   protected readonly isCameraActive = signal(false);
@@ -106,6 +113,41 @@ export class Detection implements OnInit, OnDestroy {
       this.errorMessage.set(error instanceof Error ? error : String(error));
     } finally {
       this.expectingStop = false;
+    }
+  }
+
+  protected async pause(choice: PauseChoice): Promise<void> {
+    this.errorMessage.set(null);
+    this.previewOn.set(false);
+    this.expectingStop = true;
+    try {
+      await this.detector.pause(choice);
+    } catch (error) {
+      this.errorMessage.set(error instanceof Error ? error : String(error));
+    } finally {
+      this.expectingStop = false;
+    }
+  }
+
+  protected async resume(): Promise<void> {
+    if (this.isStarting()) return;
+    this.isStarting.set(true);
+    this.errorMessage.set(null);
+    try {
+      await this.detector.resume();
+    } catch (error) {
+      this.errorMessage.set(error instanceof Error ? error : String(error));
+    } finally {
+      this.isStarting.set(false);
+    }
+  }
+
+  protected async endPause(): Promise<void> {
+    this.errorMessage.set(null);
+    try {
+      await this.detector.cancelPause();
+    } catch (error) {
+      this.errorMessage.set(error instanceof Error ? error : String(error));
     }
   }
 

@@ -1,9 +1,10 @@
-import { Injectable, OnDestroy, Signal, inject } from '@angular/core';
+import { Injectable, OnDestroy, Signal, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
 import { BackendService } from '../core/backend-service';
 import { PollClock } from '../core/poll-clock';
 import { detectorAlertSettings } from '../core/preferences';
+import { PauseChoice, pauseEnd } from './pause-times';
 
 const STATUS_POLL_MS = 2000;
 const READY_POLL_MS = 1000;
@@ -34,10 +35,15 @@ export class DetectorService implements OnDestroy {
   readonly isRunning: Signal<boolean> = toSignal(this.isRunning$, { requireSync: true });
   readonly isReady: Signal<boolean> = toSignal(this.isReady$, { requireSync: true });
 
+  private readonly pausedUntilValue = signal<Date | null>(null);
+  /** When a pause under way ends; null while not paused. */
+  readonly pausedUntil = this.pausedUntilValue.asReadonly();
+
   private lastErrorMessage = '';
   private readonly stopStatusChecks: () => void;
 
   constructor() {
+    void this.checkPause();
     void this.checkStatus();
     this.stopStatusChecks = this.clock.every(STATUS_POLL_MS, () => void this.checkStatus());
   }
@@ -53,6 +59,7 @@ export class DetectorService implements OnDestroy {
     try {
       const result = await this.backend.invoke('start_detector', { alert, volume });
       console.log(result);
+      this.pausedUntilValue.set(null);
       this.isRunningSubject.next(true);
       void this.pollReadyState();
     } catch (error) {
@@ -63,6 +70,7 @@ export class DetectorService implements OnDestroy {
 
   async stopDetector(): Promise<void> {
     try {
+      this.pausedUntilValue.set(null);
       const result = await this.backend.invoke('stop_detector');
       console.log(result);
       this.isRunningSubject.next(false);
@@ -86,7 +94,47 @@ export class DetectorService implements OnDestroy {
     return true;
   }
 
+  /** Stops the detector (camera off) until the chosen moment; the backend starts it again then. */
+  async pause(choice: PauseChoice): Promise<void> {
+    const { alert, volume } = detectorAlertSettings();
+    const { until } = await this.backend.invoke('pause_detection', { until: pauseEnd(choice).getTime(), alert, volume });
+    this.pausedUntilValue.set(until === null ? null : new Date(until));
+    this.isRunningSubject.next(false);
+    this.isReadySubject.next(false);
+  }
+
+  /** Ends the pause now: the detector starts with the settings the pause kept. */
+  async resume(): Promise<void> {
+    this.lastErrorMessage = '';
+    try {
+      console.log(await this.backend.invoke('resume_detection'));
+      this.pausedUntilValue.set(null);
+      this.isRunningSubject.next(true);
+      void this.pollReadyState();
+    } catch (error) {
+      this.pausedUntilValue.set(null);
+      throw await this.normalizeDetectorError(error);
+    }
+  }
+
+  /** Ends the pause and stays stopped. */
+  async cancelPause(): Promise<void> {
+    await this.backend.invoke('cancel_pause');
+    this.pausedUntilValue.set(null);
+  }
+
+  async checkPause(): Promise<void> {
+    try {
+      const { until } = await this.backend.invoke('get_pause');
+      this.pausedUntilValue.set(until === null ? null : new Date(until));
+    } catch (error) {
+      console.error('Failed to check the pause:', error);
+    }
+  }
+
   async checkStatus(): Promise<void> {
+    // The backend ends a pause by itself: ask only while one is under way.
+    if (this.pausedUntilValue()) await this.checkPause();
     try {
       const running = await this.backend.invoke('get_detector_status');
       this.isRunningSubject.next(running);
