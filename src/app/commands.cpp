@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "supervisor/camera_check.h"
+#include "supervisor/camera_devices.h"
 #include "supervisor/detection_pause.h"
 #include "files/detection_log.h"
 #include "files/journal_file.h"
@@ -33,12 +34,19 @@ CommandHandler no_args(std::function<CommandResult()> body) {
     return [body = std::move(body)](const json&) { return body(); };
 }
 
-Result<DetectorSettings> settings_of(const CommandArgs& args) {
+Result<DetectorSettings> settings_of(const std::string& command, const json& raw) {
+    CommandArgs args(command, raw);
     auto alert = args.string_without_nul("alert");
     if (!alert) return Error{alert.error()};
     auto volume = args.optional_u8("volume");
     if (!volume) return Error{volume.error()};
-    return DetectorSettings{*alert, *volume};
+    std::string camera;
+    if (raw.is_object() && raw.contains("camera") && !raw["camera"].is_null()) {
+        auto chosen = args.string_without_nul("camera");
+        if (!chosen) return Error{chosen.error()};
+        camera = *chosen;
+    }
+    return DetectorSettings{*alert, *volume, camera};
 }
 
 json pause_json(const DetectionPause& pause) {
@@ -50,10 +58,10 @@ json pause_json(const DetectionPause& pause) {
 void add_app_commands(CommandTable& table, DetectorSupervisor& detector, DetectionPause& pause, MainWindow& window) {
     // A start or stop by hand ends a pause.
     table.add("start_detector", RunOn::CommandThread, [&detector, &pause](const json& raw) -> CommandResult {
-        auto settings = settings_of(CommandArgs("start_detector", raw));
+        auto settings = settings_of("start_detector", raw);
         if (!settings) return Error{settings.error()};
         pause.cancel();
-        return to_json(detector.start_detector(settings->alert, settings->volume));
+        return to_json(detector.start(*settings));
     });
     table.add("stop_detector", RunOn::CommandThread, no_args([&detector, &pause] {
                   pause.cancel();
@@ -63,7 +71,7 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, Detecti
         CommandArgs args("pause_detection", raw);
         auto until = args.integer("until");
         if (!until) return Error{until.error()};
-        auto settings = settings_of(args);
+        auto settings = settings_of("pause_detection", raw);
         if (!settings) return Error{settings.error()};
         const WallClock::time_point end{std::chrono::milliseconds(*until)};
         if (auto paused = pause.pause(end, *settings); !paused) return Error{paused.error()};
@@ -86,6 +94,11 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, Detecti
                   return e ? json(*e) : json(nullptr);
               }));
 
+    table.add("list_cameras", RunOn::Background, no_args([]() -> CommandResult {
+                  json cameras = json::array();
+                  for (const auto& c : connected_cameras()) cameras.push_back({{"path", c.path}, {"name", c.name}});
+                  return cameras;
+              }));
     table.add("check_camera", RunOn::CommandThread, no_args([]() -> CommandResult {
                   const char* source = std::getenv("MORVO_DETECTOR_SOURCE");
                   const CameraCheck check = check_camera(source ? source : "");

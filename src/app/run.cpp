@@ -95,7 +95,7 @@ int run(int argc, char** argv) {
                                        DetectorLocations{resource_dir(), app_config_dir(), self_executable()}, preview);
     static DetectionPause pause(
         pause_file(),
-        [](const DetectorSettings& s) { return detector.start_detector(s.alert, s.volume); },
+        [](const DetectorSettings& s) { return detector.start(s); },
         [] {
             if (detector.get_detector_status()) (void)detector.stop_detector();
         });

@@ -51,6 +51,7 @@ void DetectionPause::restore() {
         pending.until = from_epoch_ms(kept.at("until").get<int64_t>());
         pending.settings.alert = kept.at("alert").get<std::string>();
         if (kept.contains("volume") && !kept["volume"].is_null()) pending.settings.volume = kept["volume"].get<uint8_t>();
+        pending.settings.camera = kept.value("camera", std::string());
     } catch (const json::exception& e) {
         log::warn(std::string("The kept pause could not be read and is dropped: ") + e.what());
         forget_file();
@@ -138,7 +139,10 @@ void DetectionPause::run() {
 }
 
 Status DetectionPause::keep(const Pending& pending) {
-    json kept = {{"until", epoch_ms(pending.until)}, {"alert", pending.settings.alert}, {"volume", nullptr}};
+    json kept = {{"until", epoch_ms(pending.until)},
+                 {"alert", pending.settings.alert},
+                 {"volume", nullptr},
+                 {"camera", pending.settings.camera}};
     if (pending.settings.volume) kept["volume"] = *pending.settings.volume;
     return replace_file(file_, kept.dump());
 }

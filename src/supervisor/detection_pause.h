@@ -13,16 +13,11 @@
 #include <thread>
 
 #include "common/result.h"
+#include "supervisor/detector_settings.h"
 
 namespace morvo {
 
 using WallClock = std::chrono::system_clock;
-
-// What the detector is started with.
-struct DetectorSettings {
-    std::string alert;
-    std::optional<uint8_t> volume;
-};
 
 class DetectionPause {
 public:

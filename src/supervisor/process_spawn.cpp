@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <cstring>
 #include <linux/close_range.h>
 
@@ -31,7 +33,8 @@ namespace {
 Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
                                       const std::vector<std::string>& args,
                                       const std::filesystem::path& cwd,
-                                      const std::optional<InheritedFd>& inherited) {
+                                      const std::optional<InheritedFd>& inherited,
+                                      const EnvEntries& env) {
     int out[2], err[2], report[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return Error{os_error_text(errno)};
     if (::pipe2(err, O_CLOEXEC) != 0) {
@@ -51,13 +54,20 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     constexpr int kInheritedFd = 3;
+    EnvEntries set = env;
+    if (inherited) set.emplace_back(inherited->env_name, std::to_string(kInheritedFd));
     std::vector<std::string> env_entries;
     std::vector<char*> envp;
-    if (inherited) {
-        const std::string prefix = inherited->env_name + "=";
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env_entries.emplace_back(*e);
-        env_entries.push_back(prefix + std::to_string(kInheritedFd));
+    if (!set.empty()) {
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            const bool replaced = std::any_of(set.begin(), set.end(), [&](const auto& kv) {
+                return entry.size() > kv.first.size() && entry.substr(0, kv.first.size()) == kv.first &&
+                       entry[kv.first.size()] == '=';
+            });
+            if (!replaced) env_entries.emplace_back(entry);
+        }
+        for (const auto& [name, value] : set) env_entries.push_back(name + "=" + value);
         for (auto& e : env_entries) envp.push_back(e.data());
         envp.push_back(nullptr);
     }
@@ -91,7 +101,7 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
         // Descriptors of the app (display, sockets) are not the child's business.
         ::syscall(SYS_close_range, first_closed, ~0U, CLOSE_RANGE_CLOEXEC);
         if (::chdir(cwd.c_str()) != 0) child_fail(report_fd, errno);
-        if (inherited) ::execve(program.c_str(), argv.data(), envp.data());
+        if (!envp.empty()) ::execve(program.c_str(), argv.data(), envp.data());
         else ::execv(program.c_str(), argv.data());
         child_fail(report_fd, errno);
     }

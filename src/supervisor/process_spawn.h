@@ -27,12 +27,17 @@ struct InheritedFd {
     std::string env_name;
 };
 
-// Runs program with args in cwd, stdin and environment inherited. The kernel
-// kills the child when the spawning thread's process ends.
+// NAME=value entries the child's environment gets on top of the app's.
+using EnvEntries = std::vector<std::pair<std::string, std::string>>;
+
+// Runs program with args in cwd, stdin and environment inherited (with
+// `env` set over it). The kernel kills the child when the spawning thread's
+// process ends.
 Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
                                       const std::vector<std::string>& args,
                                       const std::filesystem::path& cwd,
-                                      const std::optional<InheritedFd>& inherited = std::nullopt);
+                                      const std::optional<InheritedFd>& inherited = std::nullopt,
+                                      const EnvEntries& env = {});
 
 // Follows a spawned child from a thread of its own, which collects it the
 // moment it ends, so no zombie waits for the next status query.

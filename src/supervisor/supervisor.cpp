@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 #include "common/text.h"
+#include "supervisor/camera_devices.h"
 #include "supervisor/output_reader.h"
 #include "supervisor/process_spawn.h"
 #include "common/user_dirs.h"
@@ -26,6 +28,8 @@ constexpr unsigned kDefaultVolume = 75;
 constexpr unsigned kMaxVolume = 100;
 
 const std::string kSeparator(58, '=');
+// Where the detector reads its video source from.
+constexpr const char* kSourceVariable = "MORVO_DETECTOR_SOURCE";
 
 std::string not_found_text() {
     const auto w = current_dir();
@@ -48,6 +52,26 @@ void DetectorSupervisor::forget_child() {
 }
 
 Result<std::string> DetectorSupervisor::start_detector(const std::string& alert, std::optional<uint8_t> volume) {
+    return start_with_env(alert, volume, {});
+}
+
+Result<std::string> DetectorSupervisor::start(const DetectorSettings& settings) {
+    EnvEntries env;
+    if (const char* source = std::getenv(kSourceVariable); source && *source) {
+        log::info(std::string("Video source from ") + kSourceVariable + ": " + source);
+    } else {
+        const CameraChoice choice = choose_camera(settings.camera, connected_cameras());
+        if (!choice.note.empty()) log::warn(choice.note);
+        if (choice.device) {
+            log::info("Camera: " + choice.device->name + " (" + choice.device->path + ")");
+            env.emplace_back(kSourceVariable, std::to_string(choice.device->index));
+        }
+    }
+    return start_with_env(settings.alert, settings.volume, env);
+}
+
+Result<std::string> DetectorSupervisor::start_with_env(const std::string& alert, std::optional<uint8_t> volume,
+                                                       const EnvEntries& env) {
     log::info(kSeparator);
     log::info("Starting detector with alert: " + alert);
     std::unique_lock child_guard(state_.child_lock);
@@ -98,7 +122,7 @@ Result<std::string> DetectorSupervisor::start_detector(const std::string& alert,
             log::warn("No camera preview for this run: " + os_error_text(errno));
     }
     auto spawned =
-        spawn_with_pipes(*executable, {"--alert", alert, "--volume", std::to_string(vol)}, sounds->dir, inherited);
+        spawn_with_pipes(*executable, {"--alert", alert, "--volume", std::to_string(vol)}, sounds->dir, inherited, env);
     if (inherited) ::close(preview_fds[1]);
     uint64_t preview_run = 0;
     if (inherited && spawned) {

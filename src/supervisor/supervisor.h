@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "common/result.h"
+#include "supervisor/detector_settings.h"
 #include "supervisor/executable_search.h"
 #include "supervisor/preview_frames.h"
+#include "supervisor/process_spawn.h"
 #include "supervisor/python_process.h"
 
 namespace morvo {
@@ -20,6 +22,9 @@ public:
                        std::shared_ptr<PreviewFrames> preview = nullptr);
 
     Result<std::string> start_detector(const std::string& alert, std::optional<uint8_t> volume);
+    // Starts with the chosen camera (or, when it is gone, the first one);
+    // MORVO_DETECTOR_SOURCE in the app's environment wins over the choice.
+    Result<std::string> start(const DetectorSettings& settings);
     Result<std::string> stop_detector();
     bool get_detector_status();
     bool get_detector_ready();
@@ -28,6 +33,7 @@ public:
     void shutdown_detector();
 
 private:
+    Result<std::string> start_with_env(const std::string& alert, std::optional<uint8_t> volume, const EnvEntries& env);
     // Drops the child (its exit watch collects it) and wakes a start-up watch.
     void forget_child();
 

@@ -160,6 +160,40 @@ TEST_F(Supervisor, PassesAlertAndCappedVolumeInTheSoundsDirectory) {
     EXPECT_NE(log_text().find("[INFO] Volume argument: 100"), std::string::npos);
 }
 
+TEST_F(Supervisor, TheChosenCameraReachesTheDetectorUnlessASourceIsNamed) {
+    testing::write_text(root_ / "answers.json", R"({"video0": {"card": "Cam A", "caps": 8388608},
+                                           "video4": {"card": "Cam A", "caps": 1},
+                                           "video6": {"card": "Cam B", "caps": 1}})");
+    ::setenv("MORVO_V4L2_ANSWERS", (root_ / "answers.json").c_str(), 1);
+    const char* named = std::getenv("MORVO_DETECTOR_SOURCE");
+    const std::string saved = named ? named : "";
+    ::unsetenv("MORVO_DETECTOR_SOURCE");
+    const struct {
+        std::string camera;
+        std::string source;
+    } cases[] = {{"/dev/video6", "6"}, {"", "4"}, {"/dev/video9", "4"}, {"/dev/video0", "4"}};
+    for (const auto& c : cases) {
+        auto& s = with_detector("echo_args");
+        ASSERT_TRUE(s.start({"silent", std::nullopt, c.camera}));
+        ASSERT_TRUE(logs_eventually([](const auto& l) { return l.size() >= 3; }));
+        EXPECT_EQ(s.get_detector_logs()[2], "[Python stdout] source: " + c.source) << c.camera;
+        ASSERT_TRUE(s.stop_detector());
+    }
+    EXPECT_NE(log_text().find("[WARN] The chosen camera (/dev/video9) is not connected; using Cam A instead"),
+              std::string::npos);
+    EXPECT_NE(log_text().find("[INFO] Camera: Cam B (/dev/video6)"), std::string::npos);
+
+    ::setenv("MORVO_DETECTOR_SOURCE", "clip.mp4", 1);
+    auto& s = with_detector("echo_args");
+    ASSERT_TRUE(s.start({"silent", std::nullopt, "/dev/video6"}));
+    ASSERT_TRUE(logs_eventually([](const auto& l) { return l.size() >= 3; }));
+    EXPECT_EQ(s.get_detector_logs()[2], "[Python stdout] source: clip.mp4");
+    ASSERT_TRUE(s.stop_detector());
+    ::unsetenv("MORVO_V4L2_ANSWERS");
+    if (saved.empty()) ::unsetenv("MORVO_DETECTOR_SOURCE");
+    else ::setenv("MORVO_DETECTOR_SOURCE", saved.c_str(), 1);
+}
+
 TEST_F(Supervisor, SecondStartIsRefusedButClearsTheBuffer) {
     auto& s = with_detector("ready_inline");
     ASSERT_TRUE(s.start_detector("silent", std::nullopt));
