@@ -16,18 +16,23 @@ export type CameraState = 'ready' | 'missing' | 'denied' | 'busy';
 
 /** Every backend command and plug-in operation, with its arguments and result. */
 export interface CommandMap {
-  start_detector: { args: { alert: string; volume?: number | null }; result: string };
+  start_detector: { args: { alert: string; volume?: number | null; camera?: string | null }; result: string };
   stop_detector: { args: Record<string, never>; result: string };
   get_detector_status: { args: Record<string, never>; result: boolean };
   get_detector_ready: { args: Record<string, never>; result: boolean };
   get_detector_logs: { args: Record<string, never>; result: string[] };
   get_detector_last_error: { args: Record<string, never>; result: string | null };
   /** Stops the detector until `until` (ms since the epoch), then starts it with these settings. */
-  pause_detection: { args: { until: number; alert: string; volume?: number | null }; result: { until: number | null } };
+  pause_detection: {
+    args: { until: number; alert: string; volume?: number | null; camera?: string | null };
+    result: { until: number | null };
+  };
   resume_detection: { args: Record<string, never>; result: string };
   get_pause: { args: Record<string, never>; result: { until: number | null } };
   /** Ends the pause without starting the detector. */
   cancel_pause: { args: Record<string, never>; result: { until: number | null } };
+  /** The video capture devices, by index. */
+  list_cameras: { args: Record<string, never>; result: { path: string; name: string }[] };
   check_camera: { args: Record<string, never>; result: { state: CameraState; source: string } };
   read_log_file: { args: Record<string, never>; result: string };
   clear_log_file: { args: Record<string, never>; result: string };

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { DEFAULT_ALERT, detectorAlertSettings, readLeadingInteger, storedVolume } from './preferences';
+import { DEFAULT_ALERT, detectorSettings, readLeadingInteger, storedVolume } from './preferences';
 
 describe('preferences', () => {
   beforeEach(() => localStorage.clear());
@@ -24,21 +24,21 @@ describe('preferences', () => {
   });
 
   it('starts with the default alert and volume on fresh storage', () => {
-    expect(detectorAlertSettings()).toEqual({ alert: DEFAULT_ALERT, volume: 75 });
+    expect(detectorSettings()).toEqual({ alert: DEFAULT_ALERT, volume: 75, camera: '' });
   });
 
   it('uses "silent" only when silent mode is exactly "true"', () => {
     localStorage.setItem('selectedAlert', 'soft-bell.mp3');
     localStorage.setItem('silentMode', 'TRUE');
-    expect(detectorAlertSettings().alert).toBe('soft-bell.mp3');
+    expect(detectorSettings().alert).toBe('soft-bell.mp3');
     localStorage.setItem('silentMode', 'true');
-    expect(detectorAlertSettings()).toEqual({ alert: 'silent', volume: 75 });
+    expect(detectorSettings()).toEqual({ alert: 'silent', volume: 75, camera: '' });
   });
 
   it('treats an empty alert as the default and keeps unknown names unchanged', () => {
     localStorage.setItem('selectedAlert', '');
-    expect(detectorAlertSettings().alert).toBe(DEFAULT_ALERT);
+    expect(detectorSettings().alert).toBe(DEFAULT_ALERT);
     localStorage.setItem('selectedAlert', 'custom.mp3');
-    expect(detectorAlertSettings().alert).toBe('custom.mp3');
+    expect(detectorSettings().alert).toBe('custom.mp3');
   });
 });

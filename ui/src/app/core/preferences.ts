@@ -8,6 +8,7 @@ export const PREF = {
   notificationSettings: 'notificationSettings',
   hasEnabledAutostart: 'hasEnabledAutostart',
   hasCompletedWelcome: 'hasCompletedWelcome',
+  cameraDevice: 'cameraDevice',
 } as const;
 
 export const DEFAULT_ALERT = 'beep-warning.mp3';
@@ -59,9 +60,11 @@ export function selectedAlert(storage: Storage = localStorage): string {
 }
 
 /** What the detector is started with: the alert (or "silent") and the volume. */
-export function detectorAlertSettings(storage: Storage = localStorage): { alert: string; volume: number } {
+/** What the detector is started with: the alert, its volume and the chosen camera's device path (empty: the first). */
+export function detectorSettings(storage: Storage = localStorage): { alert: string; volume: number; camera: string } {
   return {
     alert: isSilentMode(storage) ? 'silent' : selectedAlert(storage),
     volume: storedVolume(storage) ?? DEFAULT_VOLUME,
+    camera: storage.getItem(PREF.cameraDevice) ?? '',
   };
 }

@@ -54,7 +54,7 @@ describe('DetectorService', () => {
     localStorage.setItem('alertVolume', '150');
     const detector = service();
     await detector.startDetector();
-    expect(ipc.calls('start_detector')).toEqual([{ alert: 'silent', volume: 100 }]);
+    expect(ipc.calls('start_detector')).toEqual([{ alert: 'silent', volume: 100, camera: '' }]);
     expect(detector.isRunning()).toBe(true);
   });
 
@@ -123,7 +123,7 @@ describe('DetectorService', () => {
     expect(ipc.calls('start_detector')).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(1);
     expect(await restart).toBe(true);
-    expect(ipc.calls('start_detector').at(-1)).toEqual({ alert: 'silent', volume: 75 });
+    expect(ipc.calls('start_detector').at(-1)).toEqual({ alert: 'silent', volume: 75, camera: '' });
     expect(detector.isRunning()).toBe(true);
   });
 

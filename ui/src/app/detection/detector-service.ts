@@ -3,7 +3,7 @@ import { toSignal } from '@angular/core/rxjs-interop';
 import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
 import { BackendService } from '../core/backend-service';
 import { PollClock } from '../core/poll-clock';
-import { detectorAlertSettings } from '../core/preferences';
+import { detectorSettings } from '../core/preferences';
 import { PauseChoice, pauseEnd } from './pause-times';
 
 const STATUS_POLL_MS = 2000;
@@ -55,9 +55,8 @@ export class DetectorService implements OnDestroy {
   async startDetector(): Promise<void> {
     this.lastErrorMessage = '';
     this.isReadySubject.next(false);
-    const { alert, volume } = detectorAlertSettings();
     try {
-      const result = await this.backend.invoke('start_detector', { alert, volume });
+      const result = await this.backend.invoke('start_detector', detectorSettings());
       console.log(result);
       this.pausedUntilValue.set(null);
       this.isRunningSubject.next(true);
@@ -96,8 +95,10 @@ export class DetectorService implements OnDestroy {
 
   /** Stops the detector (camera off) until the chosen moment; the backend starts it again then. */
   async pause(choice: PauseChoice): Promise<void> {
-    const { alert, volume } = detectorAlertSettings();
-    const { until } = await this.backend.invoke('pause_detection', { until: pauseEnd(choice).getTime(), alert, volume });
+    const { until } = await this.backend.invoke('pause_detection', {
+      until: pauseEnd(choice).getTime(),
+      ...detectorSettings(),
+    });
     this.pausedUntilValue.set(until === null ? null : new Date(until));
     this.isRunningSubject.next(false);
     this.isReadySubject.next(false);

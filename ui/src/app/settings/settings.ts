@@ -10,6 +10,7 @@ import { Card } from '../layout/card';
 import { Dropdown } from '../layout/dropdown';
 import { PageLayout } from '../layout/page-layout';
 import { Switch } from '../layout/switch';
+import { CameraChoice } from './camera-choice';
 
 /** The failure text of a preview that could not start. */
 export function playbackFailureText(error: unknown): string {
@@ -23,7 +24,7 @@ export function playbackFailureText(error: unknown): string {
 /** Alert sound and volume, notifications, theme and launching at login. */
 @Component({
   selector: 'app-settings',
-  imports: [PageLayout, Card, Dropdown, Switch, LucideAngularModule],
+  imports: [PageLayout, Card, Dropdown, Switch, CameraChoice, LucideAngularModule],
   templateUrl: './settings.html',
   styleUrl: './settings.css',
 })

@@ -1,0 +1,78 @@
+// Living with Morvo all day: the camera it watches through.
+import { test, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { click, installApp, launch, makeHome, textOf, waitUntil } from './app.mjs';
+
+let cleanup = [];
+afterEach(async () => {
+  for (const c of cleanup.reverse()) await c();
+  cleanup = [];
+});
+
+// V4L2 answers of a laptop with a docked webcam: each camera has a metadata node beside it.
+const CAPTURE = 0x1;
+const META = 0x800000;
+const laptop = {
+  video0: { card: 'Integrated Camera: Integrated C', caps: CAPTURE },
+  video1: { card: 'Integrated Camera: Integrated C', caps: META },
+  video4: { card: 'HD Pro Webcam C920', caps: CAPTURE },
+  video5: { card: 'HD Pro Webcam C920', caps: META },
+};
+
+async function start(answers) {
+  const home = makeHome();
+  const binary = installApp(home, 'echo_args');
+  const file = join(home.root, 'v4l2.json');
+  writeFileSync(file, JSON.stringify(answers));
+  home.env.MORVO_V4L2_ANSWERS = file;
+  delete home.env.MORVO_DETECTOR_SOURCE;
+  const app = await launch(home, { binary });
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  return { home, s: app.session, answer: (a) => writeFileSync(file, JSON.stringify(a)) };
+}
+
+const cameraOptions = (s) =>
+  s.execute(`return [...document.querySelectorAll('app-camera-choice [role="option"]')].map((o) => o.textContent.trim())`);
+
+test('the settings list the capture cameras by name, and the detector watches through the chosen one', async () => {
+  const { home, s, answer } = await start(laptop);
+  await click(s, 'nav a.nav-item[href="/settings"]');
+  await s.waitFor(`return !!document.querySelector('app-camera-choice .dropdown-button')`);
+  assert.equal(await textOf(s, 'app-camera-choice .dropdown-button'), 'Integrated Camera: Integrated C');
+  await click(s, 'app-camera-choice .dropdown-button');
+  assert.deepEqual(await cameraOptions(s), ['Integrated Camera: Integrated C', 'HD Pro Webcam C920']);
+  await click(s, 'app-camera-choice [role="option"]:nth-child(2)');
+  assert.equal(await s.execute(`return localStorage.getItem('cameraDevice')`), '/dev/video4');
+
+  await click(s, 'nav a.nav-item[href="/home"]');
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(async () => (await s.invoke('get_detector_logs')).value.includes('[Python stdout] source: 4'), 8000, 'the source');
+  assert.ok(home.readBackendLog().includes('[INFO] Camera: HD Pro Webcam C920 (/dev/video4)'));
+  await s.invoke('stop_detector');
+
+  // Undocked: the webcam is gone, the built-in camera stands in, and the settings say so.
+  answer({ video0: laptop.video0, video1: laptop.video1 });
+  await click(s, 'nav a.nav-item[href="/settings"]');
+  await s.waitFor(`return !!document.querySelector('[data-testid="camera-missing"]')`);
+  assert.equal(
+    await textOf(s, '[data-testid="camera-missing"]'),
+    'The camera you chose (/dev/video4) is not connected: Integrated Camera: Integrated C is used until it is back.',
+  );
+  await click(s, 'nav a.nav-item[href="/home"]');
+  await s.waitFor(`return !!document.querySelector('app-detection .main-button.start')`, 5000);
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(async () => (await s.invoke('get_detector_logs')).value.includes('[Python stdout] source: 0'), 8000, 'the fallback');
+  assert.ok(home.readBackendLog().includes('[WARN] The chosen camera (/dev/video4) is not connected; using Integrated Camera: Integrated C instead'));
+});
+
+test('with no capture device the settings say so', async () => {
+  const { s } = await start({ video1: laptop.video1 });
+  await click(s, 'nav a.nav-item[href="/settings"]');
+  await s.waitFor(`return !!document.querySelector('[data-testid="no-camera"]')`);
+  assert.equal(await textOf(s, '[data-testid="no-camera"]'), 'No camera found. Please connect a camera and try again.');
+});
