@@ -42,6 +42,13 @@ std::string FrameSource::open_failure() const {
     return camera + " is busy (used by another program)";
 }
 
+bool FrameSource::camera_busy() const {
+    if (camera_index_ < 0) return false;
+    const std::filesystem::path device = "/dev/video" + std::to_string(camera_index_);
+    std::error_code ec;
+    return std::filesystem::exists(device, ec) && ::access(device.c_str(), R_OK | W_OK) == 0;
+}
+
 std::string FrameSource::stop_reason() const {
     if (camera_index_ < 0) return "The video source stopped delivering frames";
     return "Camera " + std::to_string(camera_index_) + " stopped delivering frames (unplugged or taken by another program)";

@@ -18,6 +18,8 @@ public:
     std::string open_failure() const;
     // Why a live source stopped delivering frames.
     std::string stop_reason() const;
+    // A camera that is there but would not open: another program streams from it.
+    bool camera_busy() const;
     const std::string& description() const { return description_; }
     // Recorded sources (files) play at their own timeline, as fast as they
     // can be analysed; live ones run on the wall clock.

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "common/video_source.h"
 #include "alert_player.h"
 #include "detection_log_writer.h"
 #include "frame_source.h"
@@ -53,10 +54,10 @@ std::optional<Options> parse(int argc, char** argv) {
 // The reason for ending is the last line on standard error, where the app
 // looks for it: the program ends at once, before a camera library tearing
 // down its threads can print after it.
-[[noreturn]] void end_with_reason(const std::string& reason) {
+[[noreturn]] void end_with_reason(const std::string& reason, int status = 1) {
     std::fprintf(stderr, "%s\n", reason.c_str());
     std::fflush(nullptr);
-    std::_Exit(1);
+    std::_Exit(status);
 }
 
 const char* env(const char* name) {
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
     }
     const char* source_name = env("MORVO_DETECTOR_SOURCE");
     FrameSource source(source_name ? source_name : "");
-    if (!source.opened()) end_with_reason(source.open_failure());
+    if (!source.opened())
+        end_with_reason(source.open_failure(), source.camera_busy() ? morvo::kCameraUnavailableStatus : 1);
     PreviewSender preview(PreviewSender::fd_from_environment());
     std::printf("watching %s\n", source.description().c_str());
 
@@ -141,7 +143,8 @@ int main(int argc, char** argv) {
         // A live source that stops watches nothing: say why and end, so the
         // app reports it instead of showing a session that sees nothing.
         std::printf("camera stopped\n");
-        end_with_reason(source.stop_reason());
+        // A camera taken by another program (or unplugged) may come back.
+        end_with_reason(source.stop_reason(), morvo::kCameraUnavailableStatus);
     }
     // A recording has ended: run until killed, as the contract says.
     std::printf("end of recording\n");

@@ -4,6 +4,7 @@
 
 #include "supervisor/camera_check.h"
 #include "supervisor/camera_devices.h"
+#include "supervisor/camera_wait.h"
 #include "supervisor/detection_pause.h"
 #include "files/detection_log.h"
 #include "files/journal_file.h"
@@ -49,40 +50,51 @@ Result<DetectorSettings> settings_of(const std::string& command, const json& raw
     return DetectorSettings{*alert, *volume, camera};
 }
 
-json pause_json(const DetectionPause& pause) {
-    const auto until = pause.paused_until();
-    if (!until) return json{{"until", nullptr}};
-    return json{{"until", std::chrono::duration_cast<std::chrono::milliseconds>(until->time_since_epoch()).count()}};
+// What the page shows beside running and ready: a pause and its end, or the wait for the camera.
+json watch_state(const DetectionPause& pause, const CameraWait& wait) {
+    json state = {{"until", nullptr}, {"waiting", wait.waiting()}};
+    if (const auto until = pause.paused_until())
+        state["until"] = std::chrono::duration_cast<std::chrono::milliseconds>(until->time_since_epoch()).count();
+    return state;
 }
 
-void add_app_commands(CommandTable& table, DetectorSupervisor& detector, DetectionPause& pause, MainWindow& window) {
-    // A start or stop by hand ends a pause.
-    table.add("start_detector", RunOn::CommandThread, [&detector, &pause](const json& raw) -> CommandResult {
+void add_app_commands(CommandTable& table, DetectorSupervisor& detector, DetectionPause& pause, CameraWait& wait,
+                      MainWindow& window) {
+    // A start or stop by hand ends a pause or a wait for the camera.
+    table.add("start_detector", RunOn::CommandThread, [&detector, &pause, &wait](const json& raw) -> CommandResult {
         auto settings = settings_of("start_detector", raw);
         if (!settings) return Error{settings.error()};
         pause.cancel();
+        wait.cancel();
         return to_json(detector.start(*settings));
     });
-    table.add("stop_detector", RunOn::CommandThread, no_args([&detector, &pause] {
+    table.add("stop_detector", RunOn::CommandThread, no_args([&detector, &pause, &wait] {
                   pause.cancel();
+                  wait.cancel();
                   return to_json(detector.stop_detector());
               }));
-    table.add("pause_detection", RunOn::CommandThread, [&pause](const json& raw) -> CommandResult {
+    table.add("pause_detection", RunOn::CommandThread, [&pause, &wait](const json& raw) -> CommandResult {
         CommandArgs args("pause_detection", raw);
         auto until = args.integer("until");
         if (!until) return Error{until.error()};
         auto settings = settings_of("pause_detection", raw);
         if (!settings) return Error{settings.error()};
         const WallClock::time_point end{std::chrono::milliseconds(*until)};
+        wait.cancel();
         if (auto paused = pause.pause(end, *settings); !paused) return Error{paused.error()};
-        return pause_json(pause);
+        return watch_state(pause, wait);
     });
     table.add("resume_detection", RunOn::CommandThread, no_args([&pause] { return to_json(pause.resume()); }));
-    table.add("cancel_pause", RunOn::CommandThread, no_args([&pause]() -> CommandResult {
+    table.add("cancel_pause", RunOn::CommandThread, no_args([&pause, &wait]() -> CommandResult {
                   pause.cancel();
-                  return pause_json(pause);
+                  return watch_state(pause, wait);
               }));
-    table.add("get_pause", RunOn::CommandThread, no_args([&pause]() -> CommandResult { return pause_json(pause); }));
+    table.add("stop_waiting", RunOn::CommandThread, no_args([&pause, &wait]() -> CommandResult {
+                  wait.cancel();
+                  return watch_state(pause, wait);
+              }));
+    table.add("get_watch_state", RunOn::CommandThread,
+              no_args([&pause, &wait]() -> CommandResult { return watch_state(pause, wait); }));
     table.add("get_detector_status", RunOn::CommandThread,
               no_args([&detector]() -> CommandResult { return json(detector.get_detector_status()); }));
     table.add("get_detector_ready", RunOn::CommandThread,
@@ -218,7 +230,7 @@ void add_report_commands(CommandTable& table, const PdfRenderer& print_pdf) {
 
 CommandTable build_command_table(const CommandTargets& targets) {
     CommandTable table;
-    add_app_commands(table, targets.detector, targets.pause, targets.window);
+    add_app_commands(table, targets.detector, targets.pause, targets.wait, targets.window);
     add_report_commands(table, targets.print_pdf);
     add_plugin_commands(table, targets.autostart, targets.notifications, targets.opener);
     return table;

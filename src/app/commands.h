@@ -1,6 +1,7 @@
 #pragma once
 // The one table of what the page may call: the app's commands and the
 // plug-ins' operations.
+#include "supervisor/camera_wait.h"
 #include "supervisor/detection_pause.h"
 #include "supervisor/supervisor.h"
 #include "files/weekly_report.h"
@@ -14,6 +15,7 @@ namespace morvo {
 struct CommandTargets {
     DetectorSupervisor& detector;
     DetectionPause& pause;
+    CameraWait& wait;
     MainWindow& window;
     AutostartPlugin& autostart;
     NotificationPlugin& notifications;

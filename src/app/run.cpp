@@ -5,6 +5,7 @@
 #include <sys/utsname.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -69,6 +70,17 @@ std::filesystem::path pause_file() {
     return *dir / "morvo_pause.json";
 }
 
+// How often a busy camera is tried again; MORVO_CAMERA_RETRY_MS shortens it for tests.
+std::chrono::milliseconds camera_retry() {
+    const char* ms = std::getenv("MORVO_CAMERA_RETRY_MS");
+    if (ms && *ms) {
+        char* end = nullptr;
+        const long value = std::strtol(ms, &end, 10);
+        if (*end == '\0' && value > 0) return std::chrono::milliseconds(value);
+    }
+    return CameraWait::kRetry;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -99,6 +111,8 @@ int run(int argc, char** argv) {
         [] {
             if (detector.get_detector_status()) (void)detector.stop_detector();
         });
+    static CameraWait camera_wait([](const DetectorSettings& s) { return detector.start(s); }, camera_retry());
+    detector.on_camera_unavailable([](const DetectorSettings& s) { camera_wait.begin(s); });
     quit_on_signals(main_window);
     std::string failure;
     if (!start_gtk(&failure)) {
@@ -115,7 +129,7 @@ int run(int argc, char** argv) {
     static LinkOpener opener;
     static DesktopNotifications notifications("Morvo", notification_icon_file(),
                                               [](uint32_t id) { shell.report_notification_click(id); });
-    static const CommandTable table = build_command_table({detector, pause, main_window, autostart, notifications, opener, print_html_to_pdf});
+    static const CommandTable table = build_command_table({detector, pause, camera_wait, main_window, autostart, notifications, opener, print_html_to_pdf});
     static Dispatcher dispatcher(table);
 
     follow_desktop_color_scheme();

@@ -13,4 +13,8 @@ struct VideoSource {
 
 VideoSource parse_video_source(const std::string& where);
 
+// The detector's exit status when its camera is in use by another program or
+// was taken away while it watched: worth trying again later (EX_TEMPFAIL).
+constexpr int kCameraUnavailableStatus = 75;
+
 }  // namespace morvo

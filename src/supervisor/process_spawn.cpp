@@ -128,8 +128,8 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
     return SpawnedChild{pid, out[0], err[0]};
 }
 
-std::shared_ptr<ExitWatch> ExitWatch::start(pid_t pid) {
-    std::shared_ptr<ExitWatch> watch(new ExitWatch(pid));
+std::shared_ptr<ExitWatch> ExitWatch::start(pid_t pid, OnExit on_exit) {
+    std::shared_ptr<ExitWatch> watch(new ExitWatch(pid, std::move(on_exit)));
     if (!start_detached_thread([watch] { watch->wait_for_exit(); })) {
         std::lock_guard g(watch->lock_);
         watch->failure_ = "cannot follow the process: " + os_error_text(EAGAIN);
@@ -144,20 +144,28 @@ void ExitWatch::wait_for_exit() {
     int r;
     do r = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
     while (r < 0 && errno == EINTR);
-    std::lock_guard g(lock_);
-    if (r < 0) {
-        failure_ = os_error_text(errno);
-        return;
-    }
-    // Until it is collected the pid names this group and no other: whatever
-    // the program left running ends with it.
-    ::kill(-pid_, SIGKILL);
     int status = 0;
-    pid_t collected;
-    do collected = ::waitpid(pid_, &status, 0);
-    while (collected < 0 && errno == EINTR);
-    if (collected < 0) failure_ = os_error_text(errno);
-    else status_ = status;
+    bool killed = false;
+    {
+        std::lock_guard g(lock_);
+        if (r < 0) {
+            failure_ = os_error_text(errno);
+            return;
+        }
+        // Until it is collected the pid names this group and no other: whatever
+        // the program left running ends with it.
+        ::kill(-pid_, SIGKILL);
+        pid_t collected;
+        do collected = ::waitpid(pid_, &status, 0);
+        while (collected < 0 && errno == EINTR);
+        if (collected < 0) {
+            failure_ = os_error_text(errno);
+            return;
+        }
+        status_ = status;
+        killed = killed_;
+    }
+    if (on_exit_) on_exit_(status, killed);
 }
 
 Result<std::optional<int>> ExitWatch::status() const {
@@ -171,6 +179,7 @@ Status ExitWatch::kill() {
     std::lock_guard g(lock_);
     if (status_) return success();
     if (::kill(-pid_, SIGKILL) != 0 && ::kill(pid_, SIGKILL) != 0) return Error{os_error_text(errno)};
+    killed_ = true;
     return success();
 }
 

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,8 +44,12 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
 // moment it ends, so no zombie waits for the next status query.
 class ExitWatch {
 public:
+    // Called once the child is collected, from the watching thread, with its
+    // wait status and whether kill() ended it.
+    using OnExit = std::function<void(int status, bool killed)>;
+
     // Starts following pid, a child of this process.
-    static std::shared_ptr<ExitWatch> start(pid_t pid);
+    static std::shared_ptr<ExitWatch> start(pid_t pid, OnExit on_exit = {});
 
     // The raw wait status once the child has ended, nullopt while it runs; an
     // error text when it could not be followed.
@@ -55,11 +60,13 @@ public:
     Status kill();
 
 private:
-    explicit ExitWatch(pid_t pid) : pid_(pid) {}
+    ExitWatch(pid_t pid, OnExit on_exit) : pid_(pid), on_exit_(std::move(on_exit)) {}
     void wait_for_exit();
 
     const pid_t pid_;
+    const OnExit on_exit_;
     mutable std::mutex lock_;
+    bool killed_ = false;  // guarded by lock_
     std::optional<int> status_;
     std::optional<std::string> failure_;
 };

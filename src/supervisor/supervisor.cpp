@@ -1,14 +1,17 @@
 #include "supervisor/supervisor.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
 #include "common/text.h"
+#include "common/video_source.h"
 #include "supervisor/camera_devices.h"
 #include "supervisor/output_reader.h"
 #include "supervisor/process_spawn.h"
@@ -31,6 +34,8 @@ const std::string kSeparator(58, '=');
 // Where the detector reads its video source from.
 constexpr const char* kSourceVariable = "MORVO_DETECTOR_SOURCE";
 
+bool camera_unavailable(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == kCameraUnavailableStatus; }
+
 std::string not_found_text() {
     const auto w = current_dir();
     return std::string("Python executable '") + kDetectorName +
@@ -52,7 +57,11 @@ void DetectorSupervisor::forget_child() {
 }
 
 Result<std::string> DetectorSupervisor::start_detector(const std::string& alert, std::optional<uint8_t> volume) {
-    return start_with_env(alert, volume, {});
+    return start_with_env({alert, volume, ""}, {});
+}
+
+void DetectorSupervisor::on_camera_unavailable(std::function<void(const DetectorSettings&)> handler) {
+    camera_unavailable_ = std::move(handler);
 }
 
 Result<std::string> DetectorSupervisor::start(const DetectorSettings& settings) {
@@ -67,11 +76,12 @@ Result<std::string> DetectorSupervisor::start(const DetectorSettings& settings) 
             env.emplace_back(kSourceVariable, std::to_string(choice.device->index));
         }
     }
-    return start_with_env(settings.alert, settings.volume, env);
+    return start_with_env(settings, env);
 }
 
-Result<std::string> DetectorSupervisor::start_with_env(const std::string& alert, std::optional<uint8_t> volume,
-                                                       const EnvEntries& env) {
+Result<std::string> DetectorSupervisor::start_with_env(const DetectorSettings& settings, const EnvEntries& env) {
+    const std::string& alert = settings.alert;
+    const std::optional<uint8_t> volume = settings.volume;
     log::info(kSeparator);
     log::info("Starting detector with alert: " + alert);
     std::unique_lock child_guard(state_.child_lock);
@@ -149,7 +159,12 @@ Result<std::string> DetectorSupervisor::start_with_env(const std::string& alert,
     if (!start_output_reader(spawned->stdout_fd, DetectorStream::Stdout, state_.logs, state_.ready, streams))
         log::warn("Failed to capture Python stdout");
     const pid_t pid = spawned->pid;
-    state_.child = DetectorChild{pid, ExitWatch::start(pid), streams, preview_run};
+    // After its start-up watch, a detector whose camera goes away is reported from its exit watch.
+    auto watched = std::make_shared<std::atomic<bool>>(false);
+    auto on_exit = [watched, report = camera_unavailable_, settings](int status, bool killed) {
+        if (!killed && watched->load() && camera_unavailable(status) && report) report(settings);
+    };
+    state_.child = DetectorChild{pid, ExitWatch::start(pid, on_exit), streams, preview_run};
 
     const auto started = std::chrono::steady_clock::now();
     for (;;) {
@@ -169,6 +184,7 @@ Result<std::string> DetectorSupervisor::start_with_env(const std::string& alert,
             log::error(report);
             state_.last_error->set(report);
             forget_child();
+            if (camera_unavailable(status) && camera_unavailable_) camera_unavailable_(settings);
             return Error{report};
         }
         // The lock is free while waiting, so closing the app ends the start at once.
@@ -178,6 +194,7 @@ Result<std::string> DetectorSupervisor::start_with_env(const std::string& alert,
             return Error{"Detector was stopped while starting"};
         }
     }
+    watched->store(true);
     const std::string text = "Detection started with executable at " + quoted_path(*executable);
     log::info(text);
     log::info(kSeparator);

@@ -1,6 +1,7 @@
 #pragma once
 // Finding, starting, watching and killing the detector program.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,14 +33,20 @@ public:
     std::optional<std::string> get_detector_last_error();
     void shutdown_detector();
 
+    // Called when a detector ends because its camera is in use by another
+    // program or was taken away, with the settings it ran with (at start
+    // from the starting thread, later from its exit watch). Set before use.
+    void on_camera_unavailable(std::function<void(const DetectorSettings&)> handler);
+
 private:
-    Result<std::string> start_with_env(const std::string& alert, std::optional<uint8_t> volume, const EnvEntries& env);
+    Result<std::string> start_with_env(const DetectorSettings& settings, const EnvEntries& env);
     // Drops the child (its exit watch collects it) and wakes a start-up watch.
     void forget_child();
 
     PythonProcess& state_;
     DetectorLocations where_;
     std::shared_ptr<PreviewFrames> preview_;
+    std::function<void(const DetectorSettings&)> camera_unavailable_;
 };
 
 }  // namespace morvo

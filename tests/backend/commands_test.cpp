@@ -44,7 +44,7 @@ protected:
                            return std::string("started");
                        },
                        [] {});
-        table_ = build_command_table({detector_, *pause_, window_, plugins_, plugins_, plugins_, {}});
+        table_ = build_command_table({detector_, *pause_, wait_, window_, plugins_, plugins_, plugins_, {}});
     }
     CommandResult call(const std::string& name, const json& args) {
         const Command* c = table_.find(name);
@@ -56,6 +56,7 @@ protected:
     DetectorSupervisor detector_{state_, DetectorLocations{}};
     std::vector<std::string> pause_starts_;
     std::optional<DetectionPause> pause_;
+    CameraWait wait_{[](const DetectorSettings&) -> Result<std::string> { return Error{"no camera here"}; }};
     testing::FakeWindow window_;
     FakePlugins plugins_;
     CommandTable table_;
@@ -103,7 +104,8 @@ TEST_F(Commands, EveryCommandOfTheTableIsThere) {
                              "get_log_file_path_cmd", "read_backend_log_file", "clear_backend_log_file",
                              "get_backend_log_file_path_cmd", "save_reflections_export", "focus_window", "greet",
                              "check_camera", "read_journal", "save_journal", "set_aside_journal", "pause_detection",
-                             "resume_detection", "get_pause", "save_weekly_report"})
+                             "resume_detection", "get_watch_state", "cancel_pause", "stop_waiting",
+                             "list_cameras", "save_weekly_report"})
         EXPECT_NE(table_.find(name), nullptr) << name;
     EXPECT_EQ(table_.find("focus_window")->run_on, RunOn::Background);
     EXPECT_EQ(table_.find("start_detector")->run_on, RunOn::CommandThread);
@@ -119,15 +121,15 @@ TEST_F(Commands, APauseTakesItsEndAndSettingsAndAStartByHandEndsIt) {
               "invalid args `until` for command `pause_detection`: invalid type: string \"later\", expected i64");
     EXPECT_EQ(call("pause_detection", {{"until", 1000}, {"alert", "silent"}}).error(),
               "The pause must end in the future");
-    EXPECT_EQ(call("get_pause", json::object()).value(), (json{{"until", nullptr}}));
+    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", nullptr}, {"waiting", false}}));
 
     // JavaScript's Date.now() + n arrives as a number; a whole float counts too.
     EXPECT_EQ(call("pause_detection", {{"until", static_cast<double>(soon)}, {"alert", "silent"}}).value(),
-              (json{{"until", soon}}));
-    EXPECT_EQ(call("get_pause", json::object()).value(), (json{{"until", soon}}));
+              (json{{"until", soon}, {"waiting", false}}));
+    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", soon}, {"waiting", false}}));
     EXPECT_TRUE(std::filesystem::exists(root_ / "morvo_pause.json"));
     (void)call("start_detector", {{"alert", "silent"}});  // no detector here: only the pause's end matters
-    EXPECT_EQ(call("get_pause", json::object()).value(), (json{{"until", nullptr}}));
+    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", nullptr}, {"waiting", false}}));
     EXPECT_FALSE(std::filesystem::exists(root_ / "morvo_pause.json"));
     EXPECT_EQ(call("resume_detection", json::object()).error(), "Detection is not paused");
     EXPECT_TRUE(pause_starts_.empty());

@@ -1,9 +1,9 @@
 // Living with Morvo all day: the camera it watches through.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { click, installApp, launch, makeHome, textOf, waitUntil } from './app.mjs';
+import { click, installApp, launch, makeHome, processesMatching, sleep, textOf, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -75,4 +75,45 @@ test('with no capture device the settings say so', async () => {
   await click(s, 'nav a.nav-item[href="/settings"]');
   await s.waitFor(`return !!document.querySelector('[data-testid="no-camera"]')`);
   assert.equal(await textOf(s, '[data-testid="no-camera"]'), 'No camera found. Please connect a camera and try again.');
+});
+
+test('a busy camera is waited for, at start and when a call takes it, until the user stops waiting', async () => {
+  const home = makeHome();
+  const binary = installApp(home, 'busy_camera');
+  const busy = join(home.root, 'camera-busy');
+  writeFileSync(busy, '');
+  home.env.MORVO_TEST_BUSY_FILE = busy;
+  home.env.MORVO_CAMERA_RETRY_MS = '1000';
+  const app = await launch(home, { binary });
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  const s = app.session;
+  const label = () => textOf(s, 'app-detection .status-label');
+  const detector = join(home.root, 'app', 'resources', '_up_', 'python', 'dist', 'morvo', 'morvo');
+
+  await click(s, 'app-detection .main-button.start');
+  await s.waitFor(`return !!document.querySelector('[data-testid="waiting"]')`, 8000);
+  assert.equal(await textOf(s, '[data-testid="waiting"] .state-title'), 'Waiting for the camera (in use by another program)');
+  assert.equal(await label(), 'Waiting');
+  assert.equal(await s.execute(`return !!document.querySelector('app-detection .error-box')`), false);
+  assert.match(home.readBackendLog(), /\[WARN\] Waiting for the camera \(in use by another program\): trying again every 1 s/);
+
+  // The call ends: the camera is free, and detection starts by itself.
+  rmSync(busy);
+  await s.waitFor(`return document.querySelector('app-detection .status-label')?.textContent.trim() === 'Active'`, 10000);
+  assert.ok(home.readBackendLog().includes('[INFO] The camera is free again: detection resumed'));
+
+  // A call takes the camera while watching: waiting again, no error.
+  writeFileSync(busy, '');
+  await s.waitFor(`return !!document.querySelector('[data-testid="waiting"]')`, 10000);
+  assert.equal(await s.execute(`return !!document.querySelector('app-detection .error-box')`), false);
+
+  await click(s, 'app-detection .stop-waiting');
+  await s.waitFor(`return document.querySelector('app-detection .status-label')?.textContent.trim() === 'Inactive'`);
+  assert.ok(home.readBackendLog().includes('[INFO] Stopped waiting for the camera'));
+  rmSync(busy);
+  await sleep(2500);
+  assert.equal(processesMatching(detector).length, 0);
 });

@@ -14,6 +14,12 @@ declare global {
 /** Whether the detector can open its camera (or test source) now. */
 export type CameraState = 'ready' | 'missing' | 'denied' | 'busy';
 
+/** Beside running and ready: a pause and its end (ms since the epoch), or the wait for a busy camera. */
+export interface WatchState {
+  until: number | null;
+  waiting: boolean;
+}
+
 /** Every backend command and plug-in operation, with its arguments and result. */
 export interface CommandMap {
   start_detector: { args: { alert: string; volume?: number | null; camera?: string | null }; result: string };
@@ -25,12 +31,14 @@ export interface CommandMap {
   /** Stops the detector until `until` (ms since the epoch), then starts it with these settings. */
   pause_detection: {
     args: { until: number; alert: string; volume?: number | null; camera?: string | null };
-    result: { until: number | null };
+    result: WatchState;
   };
   resume_detection: { args: Record<string, never>; result: string };
-  get_pause: { args: Record<string, never>; result: { until: number | null } };
+  get_watch_state: { args: Record<string, never>; result: WatchState };
   /** Ends the pause without starting the detector. */
-  cancel_pause: { args: Record<string, never>; result: { until: number | null } };
+  cancel_pause: { args: Record<string, never>; result: WatchState };
+  /** Gives up waiting for a busy camera. */
+  stop_waiting: { args: Record<string, never>; result: WatchState };
   /** The video capture devices, by index. */
   list_cameras: { args: Record<string, never>; result: { path: string; name: string }[] };
   check_camera: { args: Record<string, never>; result: { state: CameraState; source: string } };

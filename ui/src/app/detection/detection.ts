@@ -2,7 +2,7 @@ import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular
 import { Subscription } from 'rxjs';
 import { CameraPreview } from './camera-preview';
 import {
-  AlertTriangle, CheckCircle2, LucideAngularModule, Pause, PauseCircle, Play, Square, Volume2, VolumeX, X,
+  AlertTriangle, CheckCircle2, Hourglass, LucideAngularModule, Pause, PauseCircle, Play, Square, Volume2, VolumeX, X,
 } from 'lucide-angular';
 import { DetectorService } from './detector-service';
 import { PAUSE_CHOICES, PauseChoice, pausedUntilText } from './pause-times';
@@ -40,12 +40,15 @@ export function errorParts(text: string): { lead: string; details: string | null
 })
 export class Detection implements OnInit, OnDestroy {
   private readonly detector = inject(DetectorService);
-  protected readonly icons = { AlertTriangle, CheckCircle2, Pause, PauseCircle, Play, Square, Volume2, VolumeX, X };
+  protected readonly icons = {
+    AlertTriangle, CheckCircle2, Hourglass, Pause, PauseCircle, Play, Square, Volume2, VolumeX, X,
+  };
   protected readonly pauseChoices = PAUSE_CHOICES;
 
   protected readonly isRunning = this.detector.isRunning;
   protected readonly isReady = this.detector.isReady;
   protected readonly pausedUntil = this.detector.pausedUntil;
+  protected readonly waitingForCamera = this.detector.waitingForCamera;
   protected readonly pausedText = computed(() => {
     const until = this.pausedUntil();
     return until ? pausedUntilText(until) : '';
@@ -142,6 +145,15 @@ export class Detection implements OnInit, OnDestroy {
     }
   }
 
+  protected async stopWaiting(): Promise<void> {
+    this.errorMessage.set(null);
+    try {
+      await this.detector.stopWaiting();
+    } catch (error) {
+      this.errorMessage.set(error instanceof Error ? error : String(error));
+    }
+  }
+
   protected async endPause(): Promise<void> {
     this.errorMessage.set(null);
     try {
@@ -172,8 +184,10 @@ export class Detection implements OnInit, OnDestroy {
     this.errorMessage.set(null);
   }
 
-  /** The detector ended by itself (a camera that failed): say why. */
+  /** The detector ended by itself (a camera that failed): say why, unless it is waited for. */
   private async reportUnexpectedStop(): Promise<void> {
+    await this.detector.checkWatchState();
+    if (this.waitingForCamera()) return;
     const reason = await this.detector.getLastError();
     if (reason) this.errorMessage.set(reason);
   }

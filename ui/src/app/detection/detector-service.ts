@@ -1,7 +1,7 @@
 import { Injectable, OnDestroy, Signal, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
-import { BackendService } from '../core/backend-service';
+import { BackendService, WatchState } from '../core/backend-service';
 import { PollClock } from '../core/poll-clock';
 import { detectorSettings } from '../core/preferences';
 import { PauseChoice, pauseEnd } from './pause-times';
@@ -36,14 +36,17 @@ export class DetectorService implements OnDestroy {
   readonly isReady: Signal<boolean> = toSignal(this.isReady$, { requireSync: true });
 
   private readonly pausedUntilValue = signal<Date | null>(null);
+  private readonly waitingValue = signal(false);
   /** When a pause under way ends; null while not paused. */
   readonly pausedUntil = this.pausedUntilValue.asReadonly();
+  /** The camera is in use by another program: the backend tries again until it is free. */
+  readonly waitingForCamera = this.waitingValue.asReadonly();
 
   private lastErrorMessage = '';
   private readonly stopStatusChecks: () => void;
 
   constructor() {
-    void this.checkPause();
+    void this.checkWatchState();
     void this.checkStatus();
     this.stopStatusChecks = this.clock.every(STATUS_POLL_MS, () => void this.checkStatus());
   }
@@ -58,18 +61,21 @@ export class DetectorService implements OnDestroy {
     try {
       const result = await this.backend.invoke('start_detector', detectorSettings());
       console.log(result);
-      this.pausedUntilValue.set(null);
+      this.show({ until: null, waiting: false });
       this.isRunningSubject.next(true);
       void this.pollReadyState();
     } catch (error) {
       console.error('Failed to start detector:', error);
+      // A busy camera is waited for, not an error.
+      await this.checkWatchState();
+      if (this.waitingValue()) return;
       throw await this.normalizeDetectorError(error);
     }
   }
 
   async stopDetector(): Promise<void> {
     try {
-      this.pausedUntilValue.set(null);
+      this.show({ until: null, waiting: false });
       const result = await this.backend.invoke('stop_detector');
       console.log(result);
       this.isRunningSubject.next(false);
@@ -95,11 +101,7 @@ export class DetectorService implements OnDestroy {
 
   /** Stops the detector (camera off) until the chosen moment; the backend starts it again then. */
   async pause(choice: PauseChoice): Promise<void> {
-    const { until } = await this.backend.invoke('pause_detection', {
-      until: pauseEnd(choice).getTime(),
-      ...detectorSettings(),
-    });
-    this.pausedUntilValue.set(until === null ? null : new Date(until));
+    this.show(await this.backend.invoke('pause_detection', { until: pauseEnd(choice).getTime(), ...detectorSettings() }));
     this.isRunningSubject.next(false);
     this.isReadySubject.next(false);
   }
@@ -120,22 +122,30 @@ export class DetectorService implements OnDestroy {
 
   /** Ends the pause and stays stopped. */
   async cancelPause(): Promise<void> {
-    await this.backend.invoke('cancel_pause');
-    this.pausedUntilValue.set(null);
+    this.show(await this.backend.invoke('cancel_pause'));
   }
 
-  async checkPause(): Promise<void> {
+  /** Gives up waiting for the camera. */
+  async stopWaiting(): Promise<void> {
+    this.show(await this.backend.invoke('stop_waiting'));
+  }
+
+  async checkWatchState(): Promise<void> {
     try {
-      const { until } = await this.backend.invoke('get_pause');
-      this.pausedUntilValue.set(until === null ? null : new Date(until));
+      this.show(await this.backend.invoke('get_watch_state'));
     } catch (error) {
-      console.error('Failed to check the pause:', error);
+      console.error('Failed to check the watch state:', error);
     }
   }
 
+  private show(state: WatchState): void {
+    this.pausedUntilValue.set(state.until === null ? null : new Date(state.until));
+    this.waitingValue.set(state.waiting);
+  }
+
   async checkStatus(): Promise<void> {
-    // The backend ends a pause by itself: ask only while one is under way.
-    if (this.pausedUntilValue()) await this.checkPause();
+    // The backend ends a pause or a wait by itself: ask only while one is under way.
+    if (this.pausedUntilValue() || this.waitingValue()) await this.checkWatchState();
     try {
       const running = await this.backend.invoke('get_detector_status');
       this.isRunningSubject.next(running);
