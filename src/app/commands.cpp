@@ -51,29 +51,40 @@ Result<DetectorSettings> settings_of(const std::string& command, const json& raw
 }
 
 // What the page shows beside running and ready: a pause and its end, or the wait for the camera.
-json watch_state(const DetectionPause& pause, const CameraWait& wait) {
-    json state = {{"until", nullptr}, {"waiting", wait.waiting()}};
+json watch_state(const DetectionPause& pause, const CameraWait& wait, const ScreenLockStepAside& lock) {
+    json state = {{"until", nullptr}, {"waiting", wait.waiting()}, {"locked", lock.stepped_aside()}};
     if (const auto until = pause.paused_until())
         state["until"] = std::chrono::duration_cast<std::chrono::milliseconds>(until->time_since_epoch()).count();
     return state;
 }
 
-void add_app_commands(CommandTable& table, DetectorSupervisor& detector, DetectionPause& pause, CameraWait& wait,
-                      MainWindow& window) {
-    // A start or stop by hand ends a pause or a wait for the camera.
-    table.add("start_detector", RunOn::CommandThread, [&detector, &pause, &wait](const json& raw) -> CommandResult {
-        auto settings = settings_of("start_detector", raw);
-        if (!settings) return Error{settings.error()};
+// Whatever the user chooses by hand ends what the app chose for them: a
+// pause, a wait for the camera, a step aside for the locked screen.
+struct HandChoice {
+    DetectionPause& pause;
+    CameraWait& wait;
+    ScreenLockStepAside& lock;
+    void overrides() const {
         pause.cancel();
         wait.cancel();
+        lock.cancel();
+    }
+};
+
+void add_app_commands(CommandTable& table, DetectorSupervisor& detector, DetectionPause& pause, CameraWait& wait,
+                      ScreenLockStepAside& lock, MainWindow& window) {
+    const HandChoice hand{pause, wait, lock};
+    table.add("start_detector", RunOn::CommandThread, [&detector, hand](const json& raw) -> CommandResult {
+        auto settings = settings_of("start_detector", raw);
+        if (!settings) return Error{settings.error()};
+        hand.overrides();
         return to_json(detector.start(*settings));
     });
-    table.add("stop_detector", RunOn::CommandThread, no_args([&detector, &pause, &wait] {
-                  pause.cancel();
-                  wait.cancel();
+    table.add("stop_detector", RunOn::CommandThread, no_args([&detector, hand] {
+                  hand.overrides();
                   return to_json(detector.stop_detector());
               }));
-    table.add("pause_detection", RunOn::CommandThread, [&pause, &wait](const json& raw) -> CommandResult {
+    table.add("pause_detection", RunOn::CommandThread, [&pause, &wait, &lock](const json& raw) -> CommandResult {
         CommandArgs args("pause_detection", raw);
         auto until = args.integer("until");
         if (!until) return Error{until.error()};
@@ -81,20 +92,21 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, Detecti
         if (!settings) return Error{settings.error()};
         const WallClock::time_point end{std::chrono::milliseconds(*until)};
         wait.cancel();
+        lock.cancel();
         if (auto paused = pause.pause(end, *settings); !paused) return Error{paused.error()};
-        return watch_state(pause, wait);
+        return watch_state(pause, wait, lock);
     });
     table.add("resume_detection", RunOn::CommandThread, no_args([&pause] { return to_json(pause.resume()); }));
-    table.add("cancel_pause", RunOn::CommandThread, no_args([&pause, &wait]() -> CommandResult {
+    table.add("cancel_pause", RunOn::CommandThread, no_args([&pause, &wait, &lock]() -> CommandResult {
                   pause.cancel();
-                  return watch_state(pause, wait);
+                  return watch_state(pause, wait, lock);
               }));
-    table.add("stop_waiting", RunOn::CommandThread, no_args([&pause, &wait]() -> CommandResult {
+    table.add("stop_waiting", RunOn::CommandThread, no_args([&pause, &wait, &lock]() -> CommandResult {
                   wait.cancel();
-                  return watch_state(pause, wait);
+                  return watch_state(pause, wait, lock);
               }));
     table.add("get_watch_state", RunOn::CommandThread,
-              no_args([&pause, &wait]() -> CommandResult { return watch_state(pause, wait); }));
+              no_args([&pause, &wait, &lock]() -> CommandResult { return watch_state(pause, wait, lock); }));
     table.add("get_detector_status", RunOn::CommandThread,
               no_args([&detector]() -> CommandResult { return json(detector.get_detector_status()); }));
     table.add("get_detector_ready", RunOn::CommandThread,
@@ -230,7 +242,7 @@ void add_report_commands(CommandTable& table, const PdfRenderer& print_pdf) {
 
 CommandTable build_command_table(const CommandTargets& targets) {
     CommandTable table;
-    add_app_commands(table, targets.detector, targets.pause, targets.wait, targets.window);
+    add_app_commands(table, targets.detector, targets.pause, targets.wait, targets.lock, targets.window);
     add_report_commands(table, targets.print_pdf);
     add_plugin_commands(table, targets.autostart, targets.notifications, targets.opener);
     return table;

@@ -3,6 +3,7 @@
 // plug-ins' operations.
 #include "supervisor/camera_wait.h"
 #include "supervisor/detection_pause.h"
+#include "supervisor/screen_lock.h"
 #include "supervisor/supervisor.h"
 #include "files/weekly_report.h"
 #include "host/command_table.h"
@@ -16,6 +17,7 @@ struct CommandTargets {
     DetectorSupervisor& detector;
     DetectionPause& pause;
     CameraWait& wait;
+    ScreenLockStepAside& lock;
     MainWindow& window;
     AutostartPlugin& autostart;
     NotificationPlugin& notifications;

@@ -25,6 +25,7 @@
 #include "shell/glib_log_bridge.h"
 #include "shell/link_opener.h"
 #include "shell/pdf_printer.h"
+#include "shell/screen_lock_watch.h"
 #include "shell/xdg_autostart.h"
 
 namespace morvo {
@@ -105,14 +106,25 @@ int run(int argc, char** argv) {
     static const auto preview = std::make_shared<PreviewFrames>();
     static DetectorSupervisor detector(python_process,
                                        DetectorLocations{resource_dir(), app_config_dir(), self_executable()}, preview);
+    static CameraWait camera_wait([](const DetectorSettings& s) { return detector.start(s); }, camera_retry());
+    detector.on_camera_unavailable([](const DetectorSettings& s) { camera_wait.begin(s); });
+    static ScreenLockStepAside screen_lock({
+        []() -> std::optional<DetectorSettings> {
+            if (auto running = detector.running_settings()) return running;
+            return camera_wait.waiting_settings();
+        },
+        [] {
+            camera_wait.cancel();
+            if (detector.get_detector_status()) (void)detector.stop_detector();
+        },
+        [](const DetectorSettings& s) { return detector.start(s); },
+    });
     static DetectionPause pause(
         pause_file(),
-        [](const DetectorSettings& s) { return detector.start(s); },
+        [](const DetectorSettings& s) { return screen_lock.start_unless_locked(s); },
         [] {
             if (detector.get_detector_status()) (void)detector.stop_detector();
         });
-    static CameraWait camera_wait([](const DetectorSettings& s) { return detector.start(s); }, camera_retry());
-    detector.on_camera_unavailable([](const DetectorSettings& s) { camera_wait.begin(s); });
     quit_on_signals(main_window);
     std::string failure;
     if (!start_gtk(&failure)) {
@@ -129,10 +141,14 @@ int run(int argc, char** argv) {
     static LinkOpener opener;
     static DesktopNotifications notifications("Morvo", notification_icon_file(),
                                               [](uint32_t id) { shell.report_notification_click(id); });
-    static const CommandTable table = build_command_table({detector, pause, camera_wait, main_window, autostart, notifications, opener, print_html_to_pdf});
+    static const CommandTable table = build_command_table({detector, pause, camera_wait, screen_lock, main_window, autostart, notifications, opener, print_html_to_pdf});
     static Dispatcher dispatcher(table);
 
     follow_desktop_color_scheme();
+    watch_screen_lock([](bool locked) {
+        if (locked) screen_lock.locked();
+        else screen_lock.unlocked();
+    });
     shell.open(dispatcher);
     // The setup hook: the main window exists.
     migrate_macos_autostart(autostart);

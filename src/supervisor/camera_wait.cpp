@@ -45,6 +45,12 @@ bool CameraWait::waiting() const {
     return waiting_;
 }
 
+std::optional<DetectorSettings> CameraWait::waiting_settings() const {
+    std::lock_guard guard(lock_);
+    if (!waiting_) return std::nullopt;
+    return settings_;
+}
+
 void CameraWait::run() {
     std::unique_lock guard(lock_);
     for (;;) {

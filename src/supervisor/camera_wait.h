@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,8 @@ public:
     // The user stops waiting (or starts, stops or pauses by hand).
     void cancel();
     bool waiting() const;
+    // What the wait would start with; none while not waiting.
+    std::optional<DetectorSettings> waiting_settings() const;
 
 private:
     void run();

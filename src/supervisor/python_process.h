@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "supervisor/detector_settings.h"
+
 namespace morvo {
 
 // Output buffer of the last 100 lines, prefixed by their stream.
@@ -49,6 +51,7 @@ struct DetectorChild {
     std::shared_ptr<ExitWatch> exit;  // collects it the moment it ends
     std::shared_ptr<StreamLatch> streams;
     uint64_t preview_run = 0;  // its run of the preview frames, 0 for none
+    DetectorSettings settings;  // what it was started with
 };
 
 // Lock order: child -> logs -> last_error, and child -> ready.

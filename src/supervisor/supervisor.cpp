@@ -164,7 +164,7 @@ Result<std::string> DetectorSupervisor::start_with_env(const DetectorSettings& s
     auto on_exit = [watched, report = camera_unavailable_, settings](int status, bool killed) {
         if (!killed && watched->load() && camera_unavailable(status) && report) report(settings);
     };
-    state_.child = DetectorChild{pid, ExitWatch::start(pid, on_exit), streams, preview_run};
+    state_.child = DetectorChild{pid, ExitWatch::start(pid, on_exit), streams, preview_run, settings};
 
     const auto started = std::chrono::steady_clock::now();
     for (;;) {
@@ -263,6 +263,14 @@ std::vector<std::string> DetectorSupervisor::get_detector_logs() {
     auto lines = state_.logs->snapshot();
     log::debug("Retrieved " + std::to_string(lines.size()) + " log lines");
     return lines;
+}
+
+std::optional<DetectorSettings> DetectorSupervisor::running_settings() {
+    std::lock_guard child_guard(state_.child_lock);
+    if (!state_.child) return std::nullopt;
+    auto ended = state_.child->exit->status();
+    if (!ended || ended->has_value()) return std::nullopt;
+    return state_.child->settings;
 }
 
 std::optional<std::string> DetectorSupervisor::get_detector_last_error() { return state_.last_error->get(); }

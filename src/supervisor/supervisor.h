@@ -31,6 +31,8 @@ public:
     bool get_detector_ready();
     std::vector<std::string> get_detector_logs();
     std::optional<std::string> get_detector_last_error();
+    // What the running detector was started with; none while none runs.
+    std::optional<DetectorSettings> running_settings();
     void shutdown_detector();
 
     // Called when a detector ends because its camera is in use by another

@@ -44,7 +44,7 @@ protected:
                            return std::string("started");
                        },
                        [] {});
-        table_ = build_command_table({detector_, *pause_, wait_, window_, plugins_, plugins_, plugins_, {}});
+        table_ = build_command_table({detector_, *pause_, wait_, lock_, window_, plugins_, plugins_, plugins_, {}});
     }
     CommandResult call(const std::string& name, const json& args) {
         const Command* c = table_.find(name);
@@ -57,6 +57,8 @@ protected:
     std::vector<std::string> pause_starts_;
     std::optional<DetectionPause> pause_;
     CameraWait wait_{[](const DetectorSettings&) -> Result<std::string> { return Error{"no camera here"}; }};
+    ScreenLockStepAside lock_{{[] { return std::optional<DetectorSettings>{}; }, [] {},
+                               [](const DetectorSettings&) -> Result<std::string> { return std::string("started"); }}};
     testing::FakeWindow window_;
     FakePlugins plugins_;
     CommandTable table_;
@@ -121,15 +123,15 @@ TEST_F(Commands, APauseTakesItsEndAndSettingsAndAStartByHandEndsIt) {
               "invalid args `until` for command `pause_detection`: invalid type: string \"later\", expected i64");
     EXPECT_EQ(call("pause_detection", {{"until", 1000}, {"alert", "silent"}}).error(),
               "The pause must end in the future");
-    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", nullptr}, {"waiting", false}}));
+    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", nullptr}, {"waiting", false}, {"locked", false}}));
 
     // JavaScript's Date.now() + n arrives as a number; a whole float counts too.
     EXPECT_EQ(call("pause_detection", {{"until", static_cast<double>(soon)}, {"alert", "silent"}}).value(),
-              (json{{"until", soon}, {"waiting", false}}));
-    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", soon}, {"waiting", false}}));
+              (json{{"until", soon}, {"waiting", false}, {"locked", false}}));
+    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", soon}, {"waiting", false}, {"locked", false}}));
     EXPECT_TRUE(std::filesystem::exists(root_ / "morvo_pause.json"));
     (void)call("start_detector", {{"alert", "silent"}});  // no detector here: only the pause's end matters
-    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", nullptr}, {"waiting", false}}));
+    EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", nullptr}, {"waiting", false}, {"locked", false}}));
     EXPECT_FALSE(std::filesystem::exists(root_ / "morvo_pause.json"));
     EXPECT_EQ(call("resume_detection", json::object()).error(), "Detection is not paused");
     EXPECT_TRUE(pause_starts_.empty());

@@ -90,5 +90,5 @@ test('resume starts at once, and a pause can end without starting', async () => 
   await click(s, 'app-detection .end-pause');
   await s.waitFor(`return document.querySelector('app-detection .status-label')?.textContent.trim() === 'Inactive'`);
   assert.equal(running(), false);
-  assert.deepEqual(await s.invoke('get_watch_state'), { value: { until: null, waiting: false } });
+  assert.deepEqual(await s.invoke('get_watch_state'), { value: { until: null, waiting: false, locked: false } });
 });

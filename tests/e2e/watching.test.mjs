@@ -3,7 +3,8 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { click, installApp, launch, makeHome, processesMatching, sleep, textOf, waitUntil } from './app.mjs';
+import { spawn } from 'node:child_process';
+import { buildDir, click, installApp, launch, makeHome, processesMatching, sleep, textOf, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -116,4 +117,44 @@ test('a busy camera is waited for, at start and when a call takes it, until the 
   rmSync(busy);
   await sleep(2500);
   assert.equal(processesMatching(detector).length, 0);
+});
+
+test('detection steps aside while the screen is locked and resumes on unlock', async () => {
+  const home = makeHome();
+  const binary = installApp(home, 'watching');
+  const saver = spawn(join(buildDir, 'tests', 'fake_screen_saver'), [], { env: home.env, stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((resolve) => saver.stdout.once('data', resolve));
+  const app = await launch(home, { binary });
+  cleanup.push(async () => {
+    await app.stop();
+    saver.kill('SIGTERM');
+    home.remove();
+  });
+  const s = app.session;
+  const detector = join(home.root, 'app', 'resources', '_up_', 'python', 'dist', 'morvo', 'morvo');
+  const running = () => processesMatching(detector).length === 1;
+
+  await click(s, 'app-detection .main-button.start');
+  await s.waitFor(`return document.querySelector('app-detection .status-label')?.textContent.trim() === 'Active'`, 8000);
+  saver.kill('SIGUSR1'); // the screen locks
+  await waitUntil(() => !running(), 5000, 'the camera to be let go');
+  await waitUntil(() => home.readBackendLog().includes('[INFO] Screen locked: detection steps aside until it is unlocked'), 3000, 'the log');
+  await s.waitFor(`return !!document.querySelector('[data-testid="locked"]')`, 8000);
+  assert.equal(await textOf(s, '[data-testid="locked"] .state-title'), 'Paused while the screen is locked');
+  assert.equal(await s.execute(`return !!document.querySelector('app-detection .error-box')`), false);
+
+  saver.kill('SIGUSR1'); // unlocked
+  await waitUntil(running, 8000, 'the detector to start again');
+  await s.waitFor(`return document.querySelector('app-detection .status-label')?.textContent.trim() === 'Active'`, 8000);
+  assert.ok(home.readBackendLog().includes('[INFO] Screen unlocked: detection resumes'));
+
+  // Locked while stopped: nothing starts at the unlock.
+  await click(s, 'app-detection .main-button.stop');
+  await waitUntil(() => !running(), 5000, 'the stop');
+  saver.kill('SIGUSR1');
+  const plain = (line) => home.readBackendLog().split('\n').some((l) => l.endsWith(line));
+  await waitUntil(() => plain('[INFO] Screen locked'), 5000, 'the plain lock');
+  saver.kill('SIGUSR1'); // one at a time: signals of a kind do not queue
+  await waitUntil(() => plain('[INFO] Screen unlocked'), 5000, 'the plain unlock');
+  assert.equal(running(), false);
 });

@@ -14,10 +14,14 @@ declare global {
 /** Whether the detector can open its camera (or test source) now. */
 export type CameraState = 'ready' | 'missing' | 'denied' | 'busy';
 
-/** Beside running and ready: a pause and its end (ms since the epoch), or the wait for a busy camera. */
+/**
+ * Beside running and ready: a pause and its end (ms since the epoch), the
+ * wait for a busy camera, or the step aside while the screen is locked.
+ */
 export interface WatchState {
   until: number | null;
   waiting: boolean;
+  locked: boolean;
 }
 
 /** Every backend command and plug-in operation, with its arguments and result. */

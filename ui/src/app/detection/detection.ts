@@ -49,6 +49,7 @@ export class Detection implements OnInit, OnDestroy {
   protected readonly isReady = this.detector.isReady;
   protected readonly pausedUntil = this.detector.pausedUntil;
   protected readonly waitingForCamera = this.detector.waitingForCamera;
+  protected readonly steppedAside = this.detector.steppedAsideForLock;
   protected readonly pausedText = computed(() => {
     const until = this.pausedUntil();
     return until ? pausedUntilText(until) : '';
@@ -187,7 +188,7 @@ export class Detection implements OnInit, OnDestroy {
   /** The detector ended by itself (a camera that failed): say why, unless it is waited for. */
   private async reportUnexpectedStop(): Promise<void> {
     await this.detector.checkWatchState();
-    if (this.waitingForCamera()) return;
+    if (this.waitingForCamera() || this.steppedAside()) return;
     const reason = await this.detector.getLastError();
     if (reason) this.errorMessage.set(reason);
   }

@@ -37,10 +37,13 @@ export class DetectorService implements OnDestroy {
 
   private readonly pausedUntilValue = signal<Date | null>(null);
   private readonly waitingValue = signal(false);
+  private readonly lockedValue = signal(false);
   /** When a pause under way ends; null while not paused. */
   readonly pausedUntil = this.pausedUntilValue.asReadonly();
   /** The camera is in use by another program: the backend tries again until it is free. */
   readonly waitingForCamera = this.waitingValue.asReadonly();
+  /** Detection stepped aside while the screen is locked; it resumes on unlock. */
+  readonly steppedAsideForLock = this.lockedValue.asReadonly();
 
   private lastErrorMessage = '';
   private readonly stopStatusChecks: () => void;
@@ -61,7 +64,7 @@ export class DetectorService implements OnDestroy {
     try {
       const result = await this.backend.invoke('start_detector', detectorSettings());
       console.log(result);
-      this.show({ until: null, waiting: false });
+      this.show({ until: null, waiting: false, locked: false });
       this.isRunningSubject.next(true);
       void this.pollReadyState();
     } catch (error) {
@@ -75,7 +78,7 @@ export class DetectorService implements OnDestroy {
 
   async stopDetector(): Promise<void> {
     try {
-      this.show({ until: null, waiting: false });
+      this.show({ until: null, waiting: false, locked: false });
       const result = await this.backend.invoke('stop_detector');
       console.log(result);
       this.isRunningSubject.next(false);
@@ -141,11 +144,12 @@ export class DetectorService implements OnDestroy {
   private show(state: WatchState): void {
     this.pausedUntilValue.set(state.until === null ? null : new Date(state.until));
     this.waitingValue.set(state.waiting);
+    this.lockedValue.set(state.locked);
   }
 
   async checkStatus(): Promise<void> {
     // The backend ends a pause or a wait by itself: ask only while one is under way.
-    if (this.pausedUntilValue() || this.waitingValue()) await this.checkWatchState();
+    if (this.pausedUntilValue() || this.waitingValue() || this.lockedValue()) await this.checkWatchState();
     try {
       const running = await this.backend.invoke('get_detector_status');
       this.isRunningSubject.next(running);
