@@ -4,8 +4,7 @@
 
 #include "supervisor/camera_check.h"
 #include "supervisor/camera_devices.h"
-#include "supervisor/camera_wait.h"
-#include "supervisor/detection_pause.h"
+#include "supervisor/watch_controls.h"
 #include "files/detection_log.h"
 #include "files/journal_file.h"
 #include "files/reflections_export.h"
@@ -50,63 +49,52 @@ Result<DetectorSettings> settings_of(const std::string& command, const json& raw
     return DetectorSettings{*alert, *volume, camera};
 }
 
-// What the page shows beside running and ready: a pause and its end, or the wait for the camera.
-json watch_state(const DetectionPause& pause, const CameraWait& wait, const ScreenLockStepAside& lock) {
-    json state = {{"until", nullptr}, {"waiting", wait.waiting()}, {"locked", lock.stepped_aside()}};
-    if (const auto until = pause.paused_until())
+// What the page shows beside running and ready: a pause and its end, the
+// wait for the camera, the step aside for the locked screen.
+json watch_state(const WatchControls& controls) {
+    json state = {{"until", nullptr}, {"waiting", controls.waiting()}, {"locked", controls.stepped_aside()}};
+    if (const auto until = controls.paused_until())
         state["until"] = std::chrono::duration_cast<std::chrono::milliseconds>(until->time_since_epoch()).count();
     return state;
 }
 
-// Whatever the user chooses by hand ends what the app chose for them: a
-// pause, a wait for the camera, a step aside for the locked screen.
-struct HandChoice {
-    DetectionPause& pause;
-    CameraWait& wait;
-    ScreenLockStepAside& lock;
-    void overrides() const {
-        pause.cancel();
-        wait.cancel();
-        lock.cancel();
-    }
-};
-
-void add_app_commands(CommandTable& table, DetectorSupervisor& detector, DetectionPause& pause, CameraWait& wait,
-                      ScreenLockStepAside& lock, MainWindow& window) {
-    const HandChoice hand{pause, wait, lock};
-    table.add("start_detector", RunOn::CommandThread, [&detector, hand](const json& raw) -> CommandResult {
+void add_app_commands(CommandTable& table, DetectorSupervisor& detector, WatchControls& controls, MainWindow& window) {
+    table.add("start_detector", RunOn::CommandThread, [&controls](const json& raw) -> CommandResult {
         auto settings = settings_of("start_detector", raw);
         if (!settings) return Error{settings.error()};
-        hand.overrides();
-        return to_json(detector.start(*settings));
+        controls.remember(*settings);
+        return to_json(controls.start(*settings));
     });
-    table.add("stop_detector", RunOn::CommandThread, no_args([&detector, hand] {
-                  hand.overrides();
-                  return to_json(detector.stop_detector());
-              }));
-    table.add("pause_detection", RunOn::CommandThread, [&pause, &wait, &lock](const json& raw) -> CommandResult {
+    table.add("stop_detector", RunOn::CommandThread, no_args([&controls] { return to_json(controls.stop()); }));
+    table.add("pause_detection", RunOn::CommandThread, [&controls](const json& raw) -> CommandResult {
         CommandArgs args("pause_detection", raw);
         auto until = args.integer("until");
         if (!until) return Error{until.error()};
         auto settings = settings_of("pause_detection", raw);
         if (!settings) return Error{settings.error()};
+        controls.remember(*settings);
         const WallClock::time_point end{std::chrono::milliseconds(*until)};
-        wait.cancel();
-        lock.cancel();
-        if (auto paused = pause.pause(end, *settings); !paused) return Error{paused.error()};
-        return watch_state(pause, wait, lock);
+        if (auto paused = controls.pause(end, *settings); !paused) return Error{paused.error()};
+        return watch_state(controls);
     });
-    table.add("resume_detection", RunOn::CommandThread, no_args([&pause] { return to_json(pause.resume()); }));
-    table.add("cancel_pause", RunOn::CommandThread, no_args([&pause, &wait, &lock]() -> CommandResult {
-                  pause.cancel();
-                  return watch_state(pause, wait, lock);
+    table.add("resume_detection", RunOn::CommandThread, no_args([&controls] { return to_json(controls.resume()); }));
+    table.add("cancel_pause", RunOn::CommandThread, no_args([&controls]() -> CommandResult {
+                  controls.cancel_pause();
+                  return watch_state(controls);
               }));
-    table.add("stop_waiting", RunOn::CommandThread, no_args([&pause, &wait, &lock]() -> CommandResult {
-                  wait.cancel();
-                  return watch_state(pause, wait, lock);
+    table.add("stop_waiting", RunOn::CommandThread, no_args([&controls]() -> CommandResult {
+                  controls.stop_waiting();
+                  return watch_state(controls);
               }));
-    table.add("get_watch_state", RunOn::CommandThread,
-              no_args([&pause, &wait, &lock]() -> CommandResult { return watch_state(pause, wait, lock); }));
+    table.add("get_watch_state", RunOn::Background,
+              no_args([&controls]() -> CommandResult { return watch_state(controls); }));
+    // The page's current choice, for starts from the tray.
+    table.add("remember_detector_settings", RunOn::Background, [&controls](const json& raw) -> CommandResult {
+        auto settings = settings_of("remember_detector_settings", raw);
+        if (!settings) return Error{settings.error()};
+        controls.remember(*settings);
+        return json(nullptr);
+    });
     table.add("get_detector_status", RunOn::CommandThread,
               no_args([&detector]() -> CommandResult { return json(detector.get_detector_status()); }));
     table.add("get_detector_ready", RunOn::CommandThread,
@@ -242,7 +230,7 @@ void add_report_commands(CommandTable& table, const PdfRenderer& print_pdf) {
 
 CommandTable build_command_table(const CommandTargets& targets) {
     CommandTable table;
-    add_app_commands(table, targets.detector, targets.pause, targets.wait, targets.lock, targets.window);
+    add_app_commands(table, targets.detector, targets.controls, targets.window);
     add_report_commands(table, targets.print_pdf);
     add_plugin_commands(table, targets.autostart, targets.notifications, targets.opener);
     return table;

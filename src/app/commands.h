@@ -1,9 +1,7 @@
 #pragma once
 // The one table of what the page may call: the app's commands and the
 // plug-ins' operations.
-#include "supervisor/camera_wait.h"
-#include "supervisor/detection_pause.h"
-#include "supervisor/screen_lock.h"
+#include "supervisor/watch_controls.h"
 #include "supervisor/supervisor.h"
 #include "files/weekly_report.h"
 #include "host/command_table.h"
@@ -15,9 +13,7 @@ namespace morvo {
 // What the commands act on; all of it outlives the table.
 struct CommandTargets {
     DetectorSupervisor& detector;
-    DetectionPause& pause;
-    CameraWait& wait;
-    ScreenLockStepAside& lock;
+    WatchControls& controls;
     MainWindow& window;
     AutostartPlugin& autostart;
     NotificationPlugin& notifications;

@@ -125,6 +125,7 @@ int run(int argc, char** argv) {
         [] {
             if (detector.get_detector_status()) (void)detector.stop_detector();
         });
+    static WatchControls controls(detector, pause, camera_wait, screen_lock);
     quit_on_signals(main_window);
     std::string failure;
     if (!start_gtk(&failure)) {
@@ -141,7 +142,7 @@ int run(int argc, char** argv) {
     static LinkOpener opener;
     static DesktopNotifications notifications("Morvo", notification_icon_file(),
                                               [](uint32_t id) { shell.report_notification_click(id); });
-    static const CommandTable table = build_command_table({detector, pause, camera_wait, screen_lock, main_window, autostart, notifications, opener, print_html_to_pdf});
+    static const CommandTable table = build_command_table({detector, controls, main_window, autostart, notifications, opener, print_html_to_pdf});
     static Dispatcher dispatcher(table);
 
     follow_desktop_color_scheme();

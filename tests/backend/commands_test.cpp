@@ -44,7 +44,8 @@ protected:
                            return std::string("started");
                        },
                        [] {});
-        table_ = build_command_table({detector_, *pause_, wait_, lock_, window_, plugins_, plugins_, plugins_, {}});
+        controls_.emplace(detector_, *pause_, wait_, lock_);
+        table_ = build_command_table({detector_, *controls_, window_, plugins_, plugins_, plugins_, {}});
     }
     CommandResult call(const std::string& name, const json& args) {
         const Command* c = table_.find(name);
@@ -56,6 +57,7 @@ protected:
     DetectorSupervisor detector_{state_, DetectorLocations{}};
     std::vector<std::string> pause_starts_;
     std::optional<DetectionPause> pause_;
+    std::optional<WatchControls> controls_;
     CameraWait wait_{[](const DetectorSettings&) -> Result<std::string> { return Error{"no camera here"}; }};
     ScreenLockStepAside lock_{{[] { return std::optional<DetectorSettings>{}; }, [] {},
                                [](const DetectorSettings&) -> Result<std::string> { return std::string("started"); }}};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "supervisor/detection_pause.h"
+#include "supervisor/watch_controls.h"
 #include "test_home.h"
 
 namespace morvo {
@@ -126,6 +127,24 @@ TEST_F(Pause, AKeptPauseOutlivesARestartUnlessItEndedMeanwhile) {
         EXPECT_NE(log_text().find(c.logged), std::string::npos) << c.kept;
     }
     EXPECT_EQ(detector_.starts().size(), 1u);
+}
+
+}  // namespace morvo
+
+namespace morvo {
+
+TEST(PauseEnd, FifteenMinutesAnHourOrTomorrowMorning) {
+    std::tm local{};
+    local.tm_year = 2025 - 1900;
+    local.tm_mon = 0;
+    local.tm_mday = 31;
+    local.tm_hour = 22;
+    local.tm_min = 40;
+    local.tm_isdst = -1;
+    const auto now = WallClock::from_time_t(std::mktime(&local));
+    EXPECT_EQ(pause_end(PauseChoice::FifteenMinutes, now) - now, std::chrono::minutes(15));
+    EXPECT_EQ(pause_end(PauseChoice::OneHour, now) - now, std::chrono::hours(1));
+    EXPECT_EQ(local_moment(pause_end(PauseChoice::UntilTomorrow, now)), "2025-02-01 08:00:00");
 }
 
 }  // namespace morvo
