@@ -19,6 +19,9 @@ CameraWait::~CameraWait() {
 void CameraWait::begin(const DetectorSettings& settings) {
     {
         std::lock_guard guard(lock_);
+        // A try of this thread that was cancelled meanwhile reports its busy
+        // camera too late: the user has stopped waiting.
+        if (trying_ && *trying_ != generation_ && std::this_thread::get_id() == thread_.get_id()) return;
         if (!waiting_)
             log::warn("Waiting for the camera (in use by another program): trying again every " +
                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(retry_).count()) + " s");
@@ -60,9 +63,11 @@ void CameraWait::run() {
         // A new begin() or a cancel() starts the wait over or ends it.
         if (changed_.wait_for(guard, retry_, [&] { return ending_ || generation_ != armed; })) continue;
         const DetectorSettings settings = settings_;
+        trying_ = armed;
         guard.unlock();
         auto started = start_(settings);
         guard.lock();
+        trying_.reset();
         // Busy again: the detector's report called begin() meanwhile, and
         // the wait goes on. A cancel() meanwhile has ended it already.
         if (generation_ != armed) continue;

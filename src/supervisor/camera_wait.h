@@ -46,6 +46,8 @@ private:
     bool waiting_ = false;      // guarded by lock_
     uint64_t generation_ = 0;   // guarded by lock_; each begin() counts
     bool ending_ = false;       // guarded by lock_
+    // The generation a try of this thread began in; none between tries.
+    std::optional<uint64_t> trying_;  // guarded by lock_
     DetectorSettings settings_;  // guarded by lock_
     std::thread thread_;
 };

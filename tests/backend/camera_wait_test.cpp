@@ -78,3 +78,26 @@ TEST_F(CameraWaiting, StopsWhenCancelledOrWhenTheStartFailsForAnotherReason) {
 }
 
 }  // namespace morvo
+
+namespace morvo {
+
+TEST_F(CameraWaiting, AStopWhileATryIsUnderWayIsNotUndoneByItsBusyCamera) {
+    CameraWait* self = nullptr;
+    std::atomic<int> attempts{0};
+    CameraWait wait(
+        [&](const DetectorSettings& s) -> Result<std::string> {
+            ++attempts;
+            self->cancel();  // the user presses Stop waiting while the detector starts
+            self->begin(s);  // ... and the detector then reports the camera busy
+            return Error{"Camera 0 is busy (used by another program)"};
+        },
+        30ms);
+    self = &wait;
+    wait.begin({"silent", std::nullopt, ""});
+    ASSERT_TRUE(eventually([&] { return attempts >= 1; }));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_FALSE(wait.waiting());
+    EXPECT_EQ(attempts, 1);
+}
+
+}  // namespace morvo
