@@ -230,6 +230,12 @@ void add_report_commands(CommandTable& table, const PdfRenderer& print_pdf) {
 
 CommandTable build_command_table(const CommandTargets& targets) {
     CommandTable table;
+    table.add("set_keep_watching", RunOn::Background, [keep = targets.keep_watching](const json& raw) -> CommandResult {
+        if (!raw.is_object() || !raw.contains("on") || !raw["on"].is_boolean())
+            return Error{"invalid args `on` for command `set_keep_watching`: expected a boolean"};
+        if (keep) keep(raw["on"].get<bool>());
+        return json(nullptr);
+    });
     add_app_commands(table, targets.detector, targets.controls, targets.window);
     add_report_commands(table, targets.print_pdf);
     add_plugin_commands(table, targets.autostart, targets.notifications, targets.opener);

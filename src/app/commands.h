@@ -19,6 +19,8 @@ struct CommandTargets {
     NotificationPlugin& notifications;
     OpenerPlugin& opener;
     PdfRenderer print_pdf;
+    // Whether closing the window hides it (detection goes on) or ends the app.
+    std::function<void(bool)> keep_watching;
 };
 
 CommandTable build_command_table(const CommandTargets& targets);

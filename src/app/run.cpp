@@ -26,6 +26,7 @@
 #include "shell/link_opener.h"
 #include "shell/pdf_printer.h"
 #include "shell/screen_lock_watch.h"
+#include "shell/tray_indicator.h"
 #include "shell/xdg_autostart.h"
 
 namespace morvo {
@@ -142,10 +143,13 @@ int run(int argc, char** argv) {
     static LinkOpener opener;
     static DesktopNotifications notifications("Morvo", notification_icon_file(),
                                               [](uint32_t id) { shell.report_notification_click(id); });
-    static const CommandTable table = build_command_table({detector, controls, main_window, autostart, notifications, opener, print_html_to_pdf});
+    static const CommandTable table = build_command_table({detector, controls, main_window, autostart, notifications, opener, print_html_to_pdf,
+                                                             [](bool on) { shell.set_keep_watching(on); }});
     static Dispatcher dispatcher(table);
 
     follow_desktop_color_scheme();
+    show_tray_indicator(controls, {[] { shell.open_window(); }, [] { shell.quit(); },
+                                   [] { shell.report_watch_state_change(); }});
     watch_screen_lock([](bool locked) {
         if (locked) screen_lock.locked();
         else screen_lock.unlocked();

@@ -1,5 +1,7 @@
 #include "shell/app_shell.h"
 
+#include "common/log.h"
+
 #include <gdk/gdkkeysyms.h>
 #include <gio/gunixconnection.h>
 #include <gio/gunixcredentialsmessage.h>
@@ -155,10 +157,34 @@ void AppShell::report_notification_click(uint32_t id) {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-gboolean AppShell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+void AppShell::report_watch_state_change() {
+    if (!view_) return;
+    webkit_web_view_evaluate_javascript(view_, "window.dispatchEvent(new CustomEvent('morvo-watch-state'));", -1,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean AppShell::on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
+    if (self->keep_watching_ && !self->quitting_) {
+        log::info("Main window closed to the tray: detection goes on");
+        gtk_widget_hide(window);
+        return TRUE;
+    }
     if (self->close_requested_) self->close_requested_();
     return FALSE;  // the close goes ahead
+}
+
+void AppShell::open_window() {
+    if (!window_) return;
+    gtk_widget_show(window_);
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+void AppShell::quit() {
+    quitting_ = true;
+    if (window_) gtk_window_close(GTK_WINDOW(window_));
+    else gtk_main_quit();
 }
 
 void AppShell::on_destroy(GtkWidget*, gpointer data) {

@@ -3,6 +3,7 @@
 // shows the embedded user interface, and the invoke channel into it.
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +45,15 @@ public:
     // A notification was clicked: present the window and tell the page.
     void report_notification_click(uint32_t id);
 
+    // Closing the window hides it while this is on (detection goes on);
+    // off, closing ends the app. Any thread.
+    void set_keep_watching(bool on) { keep_watching_ = on; }
+    // Main thread: tells the page that watching, paused or stopped changed.
+    void report_watch_state_change();
+    // Main thread: shows a hidden window, or ends the app whatever closing does.
+    void open_window();
+    void quit();
+
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
@@ -58,6 +68,8 @@ private:
     std::function<void()> close_requested_;
     std::string origin_;
     GtkWidget* window_ = nullptr;
+    std::atomic<bool> keep_watching_{false};
+    bool quitting_ = false;
     WebKitWebView* view_ = nullptr;
 };
 

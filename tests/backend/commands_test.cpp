@@ -45,7 +45,7 @@ protected:
                        },
                        [] {});
         controls_.emplace(detector_, *pause_, wait_, lock_);
-        table_ = build_command_table({detector_, *controls_, window_, plugins_, plugins_, plugins_, {}});
+        table_ = build_command_table({detector_, *controls_, window_, plugins_, plugins_, plugins_, {}, {}});
     }
     CommandResult call(const std::string& name, const json& args) {
         const Command* c = table_.find(name);

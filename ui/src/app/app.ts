@@ -5,7 +5,8 @@ import { BarChart3, BookOpen, House, LucideAngularModule, LucideIconData, Settin
 import { AutostartService } from './core/autostart-service';
 import { DetectorService } from './detection/detector-service';
 import { NotificationService } from './core/notification-service';
-import { PREF } from './core/preferences';
+import { BackendService, inDesktopShell } from './core/backend-service';
+import { PREF, keepsWatching } from './core/preferences';
 import { ThemeService } from './core/theme-service';
 import { WelcomeModal } from './onboarding/welcome-modal';
 
@@ -27,6 +28,7 @@ export class App implements OnInit, OnDestroy {
   private readonly detector = inject(DetectorService);
   private readonly notifications = inject(NotificationService);
   private readonly autostart = inject(AutostartService);
+  private readonly backend = inject(BackendService);
   // Created with the shell so the stored theme applies before the first page.
   private readonly theme = inject(ThemeService);
 
@@ -54,6 +56,8 @@ export class App implements OnInit, OnDestroy {
     if (!isDevMode()) document.addEventListener('contextmenu', this.suppressContextMenu);
     if (localStorage.getItem(PREF.hasCompletedWelcome) !== 'true') this.showWelcomeModal.set(true);
     void this.autostart.enableOnFirstLaunch();
+    // The backend starts with closing ending the app; only the other choice needs saying.
+    if (inDesktopShell() && keepsWatching()) void this.backend.invoke('set_keep_watching', { on: true });
   }
 
   ngOnDestroy(): void {

@@ -45,6 +45,9 @@ export interface CommandMap {
   stop_waiting: { args: Record<string, never>; result: WatchState };
   /** The video capture devices, by index. */
   list_cameras: { args: Record<string, never>; result: { path: string; name: string }[] };
+  /** The page's alert, volume and camera, for starts that do not come from it (the tray). */
+  remember_detector_settings: { args: { alert: string; volume?: number | null; camera?: string | null }; result: null };
+  set_keep_watching: { args: { on: boolean }; result: null };
   check_camera: { args: Record<string, never>; result: { state: CameraState; source: string } };
   read_log_file: { args: Record<string, never>; result: string };
   clear_log_file: { args: Record<string, never>; result: string };

@@ -9,6 +9,7 @@ export const PREF = {
   hasEnabledAutostart: 'hasEnabledAutostart',
   hasCompletedWelcome: 'hasCompletedWelcome',
   cameraDevice: 'cameraDevice',
+  keepWatching: 'keepWatching',
 } as const;
 
 export const DEFAULT_ALERT = 'beep-warning.mp3';
@@ -59,7 +60,11 @@ export function selectedAlert(storage: Storage = localStorage): string {
   return storage.getItem(PREF.selectedAlert) || DEFAULT_ALERT;
 }
 
-/** What the detector is started with: the alert (or "silent") and the volume. */
+/** Closing the window hides it and detection goes on (off: closing ends the app). */
+export function keepsWatching(storage: Storage = localStorage): boolean {
+  return storage.getItem(PREF.keepWatching) === 'true';
+}
+
 /** What the detector is started with: the alert, its volume and the chosen camera's device path (empty: the first). */
 export function detectorSettings(storage: Storage = localStorage): { alert: string; volume: number; camera: string } {
   return {

@@ -168,6 +168,7 @@ export class Detection implements OnInit, OnDestroy {
     const silent = !this.isSilentMode();
     this.isSilentMode.set(silent);
     localStorage.setItem(PREF.silentMode, silent ? 'true' : 'false');
+    void this.detector.syncSettings();
     if (!this.detector.isRunning()) return;
     console.log('Detector is running, restarting with new silent mode setting...');
     this.expectingStop = true;

@@ -49,14 +49,22 @@ export class DetectorService implements OnDestroy {
   private readonly stopStatusChecks: () => void;
 
   constructor() {
+    void this.syncSettings();
     void this.checkWatchState();
     void this.checkStatus();
     this.stopStatusChecks = this.clock.every(STATUS_POLL_MS, () => void this.checkStatus());
+    // Started, stopped or paused elsewhere (the tray, a pause's end, the camera): the backend says so.
+    window.addEventListener('morvo-watch-state', this.followBackend);
   }
 
   ngOnDestroy(): void {
     this.stopStatusChecks();
+    window.removeEventListener('morvo-watch-state', this.followBackend);
   }
+
+  private readonly followBackend = (): void => {
+    void this.checkWatchState().then(() => this.checkStatus());
+  };
 
   async startDetector(): Promise<void> {
     this.lastErrorMessage = '';
@@ -126,6 +134,15 @@ export class DetectorService implements OnDestroy {
   /** Ends the pause and stays stopped. */
   async cancelPause(): Promise<void> {
     this.show(await this.backend.invoke('cancel_pause'));
+  }
+
+  /** Hands the stored alert, volume and camera to the backend, for starts from the tray. */
+  async syncSettings(): Promise<void> {
+    try {
+      await this.backend.invoke('remember_detector_settings', detectorSettings());
+    } catch (error) {
+      console.error('Failed to hand over the detector settings:', error);
+    }
   }
 
   /** Gives up waiting for the camera. */

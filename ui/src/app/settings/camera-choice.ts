@@ -81,6 +81,7 @@ export class CameraChoice implements OnInit {
     this.failure.set(null);
     this.chosen.set(path);
     localStorage.setItem(PREF.cameraDevice, path);
+    void this.detector.syncSettings();
     try {
       await this.detector.restartWithCurrentSettings();
     } catch (error) {

@@ -3,7 +3,9 @@ import { Bell, BellOff, LucideAngularModule, Monitor, Moon, Play, RefreshCw, Sun
 import { DashboardService } from '../analytics/dashboard-service';
 import { AutostartService } from '../core/autostart-service';
 import { NotificationService } from '../core/notification-service';
-import { ALERT_SOUNDS, DEFAULT_ALERT, DEFAULT_VOLUME, PREF, storedVolume } from '../core/preferences';
+import { ALERT_SOUNDS, DEFAULT_ALERT, DEFAULT_VOLUME, PREF, keepsWatching, storedVolume } from '../core/preferences';
+import { BackendService, inDesktopShell } from '../core/backend-service';
+import { DetectorService } from '../detection/detector-service';
 import { ThemePreference, ThemeService } from '../core/theme-service';
 import { ToastService } from '../core/toast-service';
 import { Card } from '../layout/card';
@@ -34,6 +36,8 @@ export class Settings implements OnInit, OnDestroy {
   protected readonly notifications = inject(NotificationService);
   private readonly theme = inject(ThemeService);
   private readonly toasts = inject(ToastService);
+  private readonly detector = inject(DetectorService);
+  private readonly backend = inject(BackendService);
 
   protected readonly icons = { Bell, BellOff, Monitor, Moon, Play, RefreshCw, Sun };
   protected readonly sounds = ALERT_SOUNDS.map(({ value, label }) => ({ value, label }));
@@ -48,6 +52,7 @@ export class Settings implements OnInit, OnDestroy {
   protected readonly isPlaying = signal(false);
   protected readonly audioError = signal<string | null>(null);
   protected readonly autostartEnabled = signal(false);
+  protected readonly keepWatching = signal(keepsWatching());
   protected readonly currentTheme = this.theme.themePreference;
   /** Notification state lives in the service; this mirrors it for the template. */
   protected readonly notificationsOn = signal(false);
@@ -81,6 +86,7 @@ export class Settings implements OnInit, OnDestroy {
     this.discardPlayer();
     this.isPlaying.set(false);
     localStorage.setItem(PREF.selectedAlert, value);
+    void this.detector.syncSettings();
     console.log('Alert changed to:', value);
   }
 
@@ -88,6 +94,7 @@ export class Settings implements OnInit, OnDestroy {
     const value = Math.round(Number((event.target as HTMLInputElement).value));
     this.volume.set(value);
     localStorage.setItem(PREF.alertVolume, String(value));
+    void this.detector.syncSettings();
     if (this.player) this.player.volume = value / 100;
     console.log('Volume updated to:', `${value}%`);
   }
@@ -166,6 +173,13 @@ export class Settings implements OnInit, OnDestroy {
 
   protected chooseTheme(theme: ThemePreference): void {
     this.theme.setTheme(theme);
+  }
+
+  protected async toggleKeepWatching(): Promise<void> {
+    const on = !this.keepWatching();
+    this.keepWatching.set(on);
+    localStorage.setItem(PREF.keepWatching, on ? 'true' : 'false');
+    if (inDesktopShell()) await this.backend.invoke('set_keep_watching', { on });
   }
 
   protected async toggleAutostart(): Promise<void> {

@@ -1,0 +1,151 @@
+#include "shell/tray_indicator.h"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <string>
+
+#include "common/log.h"
+#include "common/threads.h"
+#include "files/file_io.h"
+#include "shell/app_paths.h"
+
+namespace morvo {
+
+namespace {
+
+// How often the icon follows what happened elsewhere (a pause that ended,
+// a camera that went away): a state read, no work.
+constexpr guint kRefreshSeconds = 2;
+
+struct StateIcon {
+    WatchControls::State state;
+    const char* name;
+    const char* description;
+    const char* svg;
+};
+
+// Drawn for the panel: a filled dot while watching, two bars while paused,
+// a ring while stopped.
+constexpr StateIcon kIcons[] = {
+    {WatchControls::State::Watching, "com.app.morvo-watching", "Morvo: watching",
+     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 22 22"><circle cx="11" cy="11" r="8" fill="#ff4d6d"/><circle cx="11" cy="11" r="3" fill="#ffffff"/></svg>)"},
+    {WatchControls::State::Paused, "com.app.morvo-paused", "Morvo: paused",
+     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 22 22"><circle cx="11" cy="11" r="8" fill="#f59e0b"/><rect x="7.5" y="7" width="2.5" height="8" fill="#ffffff"/><rect x="12" y="7" width="2.5" height="8" fill="#ffffff"/></svg>)"},
+    {WatchControls::State::Stopped, "com.app.morvo-stopped", "Morvo: stopped",
+     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 22 22"><circle cx="11" cy="11" r="7" fill="none" stroke="#9ca3af" stroke-width="2.5"/></svg>)"},
+};
+
+struct Tray {
+    WatchControls& controls;
+    TrayWindow window;
+    AppIndicator* indicator = nullptr;
+    GtkWidget* start = nullptr;
+    GtkWidget* stop = nullptr;
+    GtkWidget* resume = nullptr;
+    GtkWidget* pauses[3] = {};
+    WorkerPool worker{1};
+    std::optional<WatchControls::State> shown;
+};
+
+std::string icon_dir() {
+    const auto dir = app_cache_dir() / "tray-icons";
+    if (!make_directories(dir)) return "";
+    for (const auto& icon : kIcons) {
+        const auto path = dir / (std::string(icon.name) + ".svg");
+        auto kept = read_file_bytes(path);
+        if ((!kept || *kept != icon.svg) && !replace_file(path, icon.svg)) return "";
+    }
+    return dir.native();
+}
+
+void refresh(Tray& tray) {
+    const auto state = tray.controls.state();
+    if (tray.shown == state) return;
+    const bool first = !tray.shown;
+    tray.shown = state;
+    if (!first && tray.window.state_changed) tray.window.state_changed();
+    for (const auto& icon : kIcons)
+        if (icon.state == state) app_indicator_set_icon_full(tray.indicator, icon.name, icon.description);
+    gtk_widget_set_visible(tray.start, state == WatchControls::State::Stopped);
+    gtk_widget_set_visible(tray.stop, state == WatchControls::State::Watching);
+    gtk_widget_set_visible(tray.resume, state == WatchControls::State::Paused);
+    for (GtkWidget* pause : tray.pauses) gtk_widget_set_visible(pause, state == WatchControls::State::Watching);
+}
+
+// Starting takes seconds: the work runs beside the window, and the icon
+// follows once it is done.
+void act(Tray& tray, const char* what, std::function<Status()> work) {
+    log::info(std::string("Tray: ") + what);
+    tray.worker.post([&tray, what, work = std::move(work)] {
+        if (auto done = work(); !done) log::warn(std::string("Tray: ") + what + " failed: " + done.error());
+        g_idle_add([](gpointer data) -> gboolean {
+            refresh(*static_cast<Tray*>(data));
+            return G_SOURCE_REMOVE;
+        }, &tray);
+    });
+}
+
+template <class T>
+Status status_of(const Result<T>& r) {
+    if (!r) return Error{r.error()};
+    return success();
+}
+
+GtkWidget* item(GtkWidget* menu, const char* label, std::function<void()> on_click) {
+    GtkWidget* entry = gtk_menu_item_new_with_label(label);
+    auto* callback = new std::function<void()>(std::move(on_click));  // lives as long as the menu: the process
+    g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+    }), callback);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
+    gtk_widget_show(entry);
+    return entry;
+}
+
+}  // namespace
+
+void show_tray_indicator(WatchControls& controls, TrayWindow window) {
+    static Tray tray{controls, std::move(window)};
+    tray.indicator = app_indicator_new("com.app.morvo", "com.app.morvo-stopped", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    if (const auto dir = icon_dir(); !dir.empty()) app_indicator_set_icon_theme_path(tray.indicator, dir.c_str());
+    app_indicator_set_title(tray.indicator, "Morvo");
+
+    GtkWidget* menu = gtk_menu_new();
+    tray.start = item(menu, "Start", [] {
+        act(tray, "start", [] { return status_of(tray.controls.start(tray.controls.remembered())); });
+    });
+    tray.stop = item(menu, "Stop", [] { act(tray, "stop", [] { return status_of(tray.controls.stop()); }); });
+    const struct {
+        PauseChoice choice;
+        const char* label;
+    } pauses[] = {{PauseChoice::FifteenMinutes, "Pause for 15 minutes"},
+                  {PauseChoice::OneHour, "Pause for an hour"},
+                  {PauseChoice::UntilTomorrow, "Pause until tomorrow"}};
+    for (size_t i = 0; i < std::size(pauses); ++i) {
+        const PauseChoice choice = pauses[i].choice;
+        tray.pauses[i] = item(menu, pauses[i].label, [choice] {
+            act(tray, "pause", [choice] { return tray.controls.pause(pause_end(choice), tray.controls.remembered()); });
+        });
+    }
+    tray.resume = item(menu, "Resume", [] {
+        act(tray, "resume", [] {
+            // Waiting for the camera or stepped aside: resuming is starting by hand.
+            if (tray.controls.paused_until()) return status_of(tray.controls.resume());
+            return status_of(tray.controls.start(tray.controls.remembered()));
+        });
+    });
+    GtkWidget* separator = gtk_separator_menu_item_new();
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
+    gtk_widget_show(separator);
+    item(menu, "Open Morvo", [] { tray.window.open(); });
+    item(menu, "Quit", [] { tray.window.quit(); });
+    app_indicator_set_menu(tray.indicator, GTK_MENU(menu));
+    app_indicator_set_status(tray.indicator, APP_INDICATOR_STATUS_ACTIVE);
+    refresh(tray);
+    g_timeout_add_seconds(kRefreshSeconds, [](gpointer) -> gboolean {
+        refresh(tray);
+        return G_SOURCE_CONTINUE;
+    }, nullptr);
+}
+
+}  // namespace morvo

@@ -1,0 +1,121 @@
+// Morvo in the panel: the tray item as a stand-in panel sees it, its menu
+// driving detection, and closing the window to the tray.
+import { test, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { join } from 'node:path';
+import { buildDir, click, installApp, launch, makeHome, processesMatching, sleep, waitUntil } from './app.mjs';
+
+let cleanup = [];
+afterEach(async () => {
+  for (const c of cleanup.reverse()) await c();
+  cleanup = [];
+});
+
+/** The stand-in panel, and the first item that registers with it: {sender, path}. */
+async function panel(home) {
+  const watcher = spawn(join(buildDir, 'tests', 'fake_status_watcher'), [], { env: home.env, stdio: ['ignore', 'pipe', 'inherit'] });
+  cleanup.push(async () => watcher.kill('SIGTERM'));
+  let out = '';
+  watcher.stdout.on('data', (d) => (out += d));
+  await waitUntil(() => out.includes('ready'), 5000, 'the panel');
+  return async () => {
+    await waitUntil(() => /^item /m.test(out), 10000, 'the tray item');
+    const [, sender, service] = /^item (\S+) (\S+)$/m.exec(out);
+    return { sender, path: service.startsWith('/') ? service : '/StatusNotifierItem' };
+  };
+}
+
+const gdbus = (home, dest, path, method, ...args) =>
+  execFileSync('gdbus', ['call', '--session', '--dest', dest, '--object-path', path, '--method', method, '--', ...args], {
+    env: home.env,
+    encoding: 'utf8',
+  });
+const property = (home, item, name) =>
+  /<(?:objectpath )?'([^']*)'>/.exec(gdbus(home, item.sender, item.path, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', name))[1];
+
+/** The menu's entries as the panel reads them: label, id, visible. */
+function menu(home, item) {
+  const layout = gdbus(home, item.sender, property(home, item, 'Menu'), 'com.canonical.dbusmenu.GetLayout', '0', '-1', '@as []');
+  return [...layout.matchAll(/\((\d+), \{([^}]*)\}/g)]
+    .map(([, id, props]) => ({ id, label: /'label': <'([^']*)'>/.exec(props)?.[1], visible: !/'visible': <false>/.test(props) }))
+    .filter((e) => e.label);
+}
+function choose(home, item, label) {
+  const entry = menu(home, item).find((e) => e.label === label);
+  assert.ok(entry?.visible, `${label} is offered`);
+  gdbus(home, item.sender, property(home, item, 'Menu'), 'com.canonical.dbusmenu.Event', entry.id, 'clicked', '<0>', '0');
+}
+const visibleLabels = (home, item) => menu(home, item).filter((e) => e.visible).map((e) => e.label);
+/** The map state of the main window (the widest of the windows named Morvo). */
+function mapState() {
+  const windows = [...execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' }).matchAll(/(0x[0-9a-f]+) "Morvo": .*?(\d+)x\d+\+/g)];
+  const [id] = windows.sort((a, b) => Number(b[2]) - Number(a[2]))[0].slice(1);
+  return /Map State: (\S+)/.exec(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' }))?.[1];
+}
+
+async function start() {
+  const home = makeHome();
+  const binary = installApp(home, 'watching');
+  const item = await panel(home);
+  const app = await launch(home, { binary });
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  const detector = join(home.root, 'app', 'resources', '_up_', 'python', 'dist', 'morvo', 'morvo');
+  return { home, app, binary, item: await item(), running: () => processesMatching(detector).length === 1 };
+}
+
+test('the tray shows stopped, watching and paused, and its menu starts, pauses and resumes', async () => {
+  const { home, app, item, running } = await start();
+  assert.equal(property(home, item, 'Id'), 'com.app.morvo');
+  assert.equal(property(home, item, 'IconName'), 'com.app.morvo-stopped');
+  assert.deepEqual(visibleLabels(home, item), ['Start', 'Open Morvo', 'Quit']);
+
+  // The page hands its alert settings over as it starts.
+  await app.session.invoke('remember_detector_settings', { alert: 'silent', volume: 30 });
+  choose(home, item, 'Start');
+  await waitUntil(running, 8000, 'the detector');
+  await waitUntil(() => property(home, item, 'IconName') === 'com.app.morvo-watching', 5000, 'the watching icon');
+  assert.deepEqual(visibleLabels(home, item), [
+    'Stop', 'Pause for 15 minutes', 'Pause for an hour', 'Pause until tomorrow', 'Open Morvo', 'Quit',
+  ]);
+  assert.ok(home.readBackendLog().includes('[INFO] Alert argument: silent'));
+
+  choose(home, item, 'Pause for an hour');
+  await waitUntil(() => !running(), 5000, 'the pause');
+  await waitUntil(() => property(home, item, 'IconName') === 'com.app.morvo-paused', 5000, 'the paused icon');
+  // The page learns of it on its own beat.
+  await app.session.waitFor(`return !!document.querySelector('[data-testid="paused"]')`, 8000);
+
+  choose(home, item, 'Resume');
+  await waitUntil(running, 8000, 'the detector again');
+  await waitUntil(() => property(home, item, 'IconName') === 'com.app.morvo-watching', 5000, 'watching again');
+  choose(home, item, 'Stop');
+  await waitUntil(() => !running(), 5000, 'the stop');
+  assert.match(home.readBackendLog(), /\[INFO\] Tray: stop/);
+});
+
+test('with keep watching on, closing hides the window, detection goes on, and the tray opens and quits', async () => {
+  const { home, app, item, running } = await start();
+  const s = app.session;
+  await click(s, 'nav a.nav-item[href="/settings"]');
+  await s.waitFor(`return !!document.querySelector('.keep-watching app-switch button')`);
+  await click(s, '.keep-watching app-switch button');
+  assert.equal(await s.execute(`return localStorage.getItem('keepWatching')`), 'true');
+  await s.invoke('start_detector', { alert: 'silent' });
+  assert.ok(running());
+  await app.session.closeWindow();
+  await waitUntil(() => mapState() === 'IsUnMapped', 5000, 'the window to hide');
+  assert.ok(home.readBackendLog().includes('[INFO] Main window closed to the tray: detection goes on'));
+  await sleep(1000);
+  assert.ok(running());
+
+  choose(home, item, 'Open Morvo');
+  await waitUntil(() => mapState() === 'IsViewable', 5000, 'the window back');
+
+  choose(home, item, 'Quit');
+  await waitUntil(() => home.readBackendLog().includes('[INFO] Application shutting down'), 10000, 'the app to end');
+  await waitUntil(() => !running(), 5000, 'the detector to end with it');
+});
