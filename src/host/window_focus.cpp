@@ -33,6 +33,8 @@ Status focus_window(MainWindow& window) {
 
 void on_second_instance(MainWindow& window, const std::vector<std::string>&, const std::string&) {
     log::info("Single instance detected, focusing existing window");
+    // A window closed to the tray comes back; a shown one only takes focus.
+    (void)window.show();
     (void)window.set_focus();
 }
 

@@ -23,7 +23,8 @@ public:
 
 Status focus_window(MainWindow& window);
 
-// The running instance's reaction to a second launch; the arguments and
+// The running instance's reaction to a second launch: the window, shown
+// again if it was closed to the tray, takes the focus. The arguments and
 // working directory it was handed are not used.
 void on_second_instance(MainWindow& window, const std::vector<std::string>& args, const std::string& cwd);
 

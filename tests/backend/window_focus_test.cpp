@@ -68,7 +68,7 @@ TEST_F(WindowFocus, SecondLaunchOnlyAsksForFocus) {
     testing::FakeWindow w;
     w.minimized = true;
     on_second_instance(w, {"--x"}, "/tmp");
-    EXPECT_EQ(w.calls, std::vector<std::string>{"set_focus"});
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"show", "set_focus"}));
     EXPECT_NE(log_text().find("[INFO] Single instance detected, focusing existing window"), std::string::npos);
 }
 

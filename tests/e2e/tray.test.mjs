@@ -119,3 +119,12 @@ test('with keep watching on, closing hides the window, detection goes on, and th
   await waitUntil(() => home.readBackendLog().includes('[INFO] Application shutting down'), 10000, 'the app to end');
   await waitUntil(() => !running(), 5000, 'the detector to end with it');
 });
+
+test('a second launch brings a window closed to the tray back', async () => {
+  const { home, app, binary } = await start();
+  await app.session.invoke('set_keep_watching', { on: true });
+  await app.session.closeWindow();
+  await waitUntil(() => mapState() === 'IsUnMapped', 5000, 'the window to hide');
+  execFileSync(binary, [], { env: home.env, timeout: 10000 });
+  await waitUntil(() => mapState() === 'IsViewable', 5000, 'the window back');
+});
