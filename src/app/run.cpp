@@ -16,6 +16,7 @@
 #include "files/autostart_migration.h"
 #include "files/app_data_dir.h"
 #include "files/backend_log_file.h"
+#include "files/detection_log_watch.h"
 #include "host/dispatcher.h"
 #include "host/single_instance.h"
 #include "shell/app_paths.h"
@@ -143,10 +144,14 @@ int run(int argc, char** argv) {
     static LinkOpener opener;
     static DesktopNotifications notifications("Morvo", notification_icon_file(),
                                               [](uint32_t id) { shell.report_notification_click(id); });
-    static const CommandTable table = build_command_table({detector, controls, main_window, autostart, notifications, opener, print_html_to_pdf,
-                                                             [](bool on) { shell.set_keep_watching(on); }});
+    static const CommandTable table =
+        build_command_table({detector, controls, main_window, autostart, notifications, opener, print_html_to_pdf,
+                             [](bool on) { shell.set_keep_watching(on); }});
     static Dispatcher dispatcher(table);
 
+    // While the page rests (window hidden or minimised), the backend follows the log for it.
+    static DetectionLogWatch log_watch([] { shell.report_detection_from_any_thread(); });
+    shell.on_hidden_changed([](bool hidden) { log_watch.set_active(hidden); });
     follow_desktop_color_scheme();
     show_tray_indicator(controls, {[] { shell.open_window(); }, [] { shell.quit(); },
                                    [] { shell.report_watch_state_change(); }});

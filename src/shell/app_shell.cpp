@@ -139,6 +139,8 @@ void AppShell::open(Dispatcher& dispatcher) {
     set_window_icon(GTK_WINDOW(window_));
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    for (const char* event : {"map-event", "unmap-event", "window-state-event"})
+        g_signal_connect(window_, event, G_CALLBACK(on_shown_or_hidden), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), nullptr);
     main_window_.attach(GTK_WINDOW(window_));
@@ -155,6 +157,30 @@ void AppShell::report_notification_click(uint32_t id) {
     const std::string script = "window.dispatchEvent(new CustomEvent('morvo-notification-click', {detail: " +
                                std::to_string(id) + "}));";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean AppShell::on_shown_or_hidden(GtkWidget* window, GdkEvent*, gpointer data) {
+    auto* self = static_cast<AppShell*>(data);
+    GdkWindow* gdk = gtk_widget_get_window(window);
+    const bool hidden = !gtk_widget_get_mapped(window) ||
+                        (gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED));
+    if (hidden != self->hidden_) {
+        self->hidden_ = hidden;
+        log::debug(hidden ? "Main window hidden: the backend follows the detection log"
+                          : "Main window shown: the page follows the detection log");
+        if (self->hidden_changed_) self->hidden_changed_(hidden);
+    }
+    return FALSE;
+}
+
+void AppShell::report_detection_from_any_thread() {
+    g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
+        auto* self = static_cast<AppShell*>(data);
+        if (self->view_)
+            webkit_web_view_evaluate_javascript(self->view_, "window.dispatchEvent(new CustomEvent('morvo-detection'));",
+                                                -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        return G_SOURCE_REMOVE;
+    }, this);
 }
 
 void AppShell::report_watch_state_change() {

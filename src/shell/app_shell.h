@@ -50,12 +50,18 @@ public:
     void set_keep_watching(bool on) { keep_watching_ = on; }
     // Main thread: tells the page that watching, paused or stopped changed.
     void report_watch_state_change();
+    // Any thread: a detection came while the page rests (window hidden).
+    void report_detection_from_any_thread();
+    // Called on the window's thread when it is hidden or minimised (true) and
+    // shown again (false). Set before open().
+    void on_hidden_changed(std::function<void(bool hidden)> handler) { hidden_changed_ = std::move(handler); }
     // Main thread: shows a hidden window, or ends the app whatever closing does.
     void open_window();
     void quit();
 
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_shown_or_hidden(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
@@ -69,6 +75,8 @@ private:
     std::string origin_;
     GtkWidget* window_ = nullptr;
     std::atomic<bool> keep_watching_{false};
+    std::function<void(bool)> hidden_changed_;
+    bool hidden_ = false;
     bool quitting_ = false;
     WebKitWebView* view_ = nullptr;
 };

@@ -4,7 +4,10 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { join } from 'node:path';
-import { buildDir, click, installApp, launch, makeHome, processesMatching, sleep, waitUntil } from './app.mjs';
+import { appendFileSync } from 'node:fs';
+import {
+  buildDir, click, installApp, launch, makeHome, processesMatching, sleep, startNotificationServer, waitUntil,
+} from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -127,4 +130,35 @@ test('a second launch brings a window closed to the tray back', async () => {
   await waitUntil(() => mapState() === 'IsUnMapped', 5000, 'the window to hide');
   execFileSync(binary, [], { env: home.env, timeout: 10000 });
   await waitUntil(() => mapState() === 'IsViewable', 5000, 'the window back');
+});
+
+test('a window closed to the tray rests, and a detection still raises its notification', async () => {
+  const home = makeHome();
+  const notifications = await startNotificationServer(home);
+  cleanup.push(async () => notifications.stop());
+  const { app, running } = await (async () => {
+    const binary = installApp(home, 'watching');
+    const app = await launch(home, { binary });
+    cleanup.push(async () => {
+      await app.stop();
+      home.remove();
+    });
+    const detector = join(home.root, 'app', 'resources', '_up_', 'python', 'dist', 'morvo', 'morvo');
+    return { app, running: () => processesMatching(detector).length === 1 };
+  })();
+  const s = app.session;
+  await s.execute(`localStorage.setItem('notificationSettings', JSON.stringify({ enabled: true, permission: 'granted' }));
+    localStorage.setItem('keepWatching', 'true'); window.__reloading = true; setTimeout(() => location.reload(), 0); return true;`);
+  await s.waitFor('return !window.__reloading && document.readyState === "complete" && !!document.querySelector("app-detection .main-button")');
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(running, 8000, 'the detector');
+  await s.closeWindow();
+  await waitUntil(() => mapState() === 'IsUnMapped', 5000, 'the window to hide');
+  await waitUntil(() => home.readBackendLog().includes('morvo_app_lib: Main window hidden: the backend follows the detection log'), 5000, 'the backend to follow the log');
+
+  const pad = (n) => String(n).padStart(2, '0');
+  const d = new Date();
+  appendFileSync(join(home.appData, 'morvo_detections.log'),
+    `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())} Nail biting detected\n`);
+  await waitUntil(() => notifications.shown().some((n) => n.includes('Nail Biting Detected')), 10000, 'the notification');
 });

@@ -23,4 +23,25 @@ describe('PollClock', () => {
     expect(beats['two']).toHaveLength(6);
     expect(beats['three']).toHaveLength(4);
   });
+
+  it('rests while the window is hidden and ticks once as it shows again', () => {
+    const clock = TestBed.inject(PollClock);
+    let visibility: DocumentVisibilityState = 'visible';
+    const spy = vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
+    let ticks = 0;
+    const stop = clock.every(1000, () => ticks++);
+    vi.advanceTimersByTime(2000);
+    expect(ticks).toBe(2);
+    visibility = 'hidden';
+    vi.advanceTimersByTime(10_000);
+    expect(ticks).toBe(2);
+    expect(vi.getTimerCount()).toBe(0); // no timer wakes a hidden page
+    visibility = 'visible';
+    document.dispatchEvent(new Event('visibilitychange'));
+    expect(ticks).toBe(3);
+    vi.advanceTimersByTime(1000);
+    expect(ticks).toBe(4);
+    stop();
+    spy.mockRestore();
+  });
 });

@@ -235,8 +235,9 @@ export class DetectorService implements OnDestroy {
     let lastProcessedLogEntry = '';
     let stopTicks: (() => void) | undefined;
     let cancelled = false;
-    const tick = async (): Promise<void> => {
-      if (!this.isRunningSubject.value) return;
+    // The backend's word (the page rested while hidden) needs no running flag.
+    const tick = async (reported = false): Promise<void> => {
+      if (!reported && !this.isRunningSubject.value) return;
       try {
         const lines = await this.getLogs();
         const last = lines.at(-1);
@@ -256,9 +257,12 @@ export class DetectorService implements OnDestroy {
       .finally(() => {
         if (!cancelled) stopTicks = this.clock.every(DETECTION_POLL_MS, () => void tick());
       });
+    const reported = (): void => void tick(true);
+    window.addEventListener('morvo-detection', reported);
     return () => {
       cancelled = true;
       stopTicks?.();
+      window.removeEventListener('morvo-detection', reported);
     };
   }
 }
