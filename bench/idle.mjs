@@ -60,4 +60,16 @@ const morvoShare = await idleShare(Number(pid));
 await app.stop();
 home.remove();
 report('Morvo (home page)', morvoShare);
-console.log(`goal: Morvo <= 0.30 %`);
+
+// Closed to the tray: the window hidden, the page's pollers resting, the
+// backend following the detection log.
+const hiddenHome = makeHome();
+const hiddenApp = await launch(hiddenHome);
+await hiddenApp.session.invoke('set_keep_watching', { on: true });
+await hiddenApp.session.closeWindow();
+const [hiddenPid] = processesMatching(`^${join(buildDir, 'morvo')} --automation`);
+const hiddenShare = await idleShare(Number(hiddenPid));
+await hiddenApp.stop();
+hiddenHome.remove();
+report('Morvo (closed to tray)', hiddenShare);
+console.log(`goals: Morvo <= 0.30 %, closed to the tray <= 0.10 %`);
