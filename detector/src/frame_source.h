@@ -20,6 +20,7 @@ public:
     std::string stop_reason() const;
     // A camera that is there but would not open: another program streams from it.
     bool camera_busy() const;
+    bool is_camera() const { return camera_index_ >= 0; }
     const std::string& description() const { return description_; }
     // Recorded sources (files) play at their own timeline, as fast as they
     // can be analysed; live ones run on the wall clock.

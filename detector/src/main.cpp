@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         // app reports it instead of showing a session that sees nothing.
         std::printf("camera stopped\n");
         // A camera taken by another program (or unplugged) may come back.
-        end_with_reason(source.stop_reason(), morvo::kCameraUnavailableStatus);
+        end_with_reason(source.stop_reason(), source.is_camera() ? morvo::kCameraUnavailableStatus : 1);
     }
     // A recording has ended: run until killed, as the contract says.
     std::printf("end of recording\n");

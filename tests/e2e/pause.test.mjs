@@ -46,8 +46,10 @@ test('a pause stops the detector, outlives a restart, and ends by itself', async
   await click(s, 'app-detection [aria-label="Pause for 15 minutes"]');
   await s.waitFor(`return !!document.querySelector('[data-testid="paused"]')`);
   const shown = await textOf(s, '[data-testid="paused"] .state-title');
-  const ends = [new Date(before + 15 * 60e3), new Date(Date.now() + 15 * 60e3)].map(hhmm);
-  assert.ok(ends.map((t) => `Paused until ${t}`).includes(shown), shown);
+  // Today's end reads "Paused until 14:30"; one past midnight "Paused until tomorrow 00:05".
+  const said = (end) => `Paused until ${end.getDate() === new Date(before).getDate() ? '' : 'tomorrow '}${hhmm(end)}`;
+  const ends = [new Date(before + 15 * 60e3), new Date(Date.now() + 15 * 60e3)].map(said);
+  assert.ok(ends.includes(shown), shown);
   assert.equal(await status(s), 'Paused');
   await waitUntil(() => !running(), 3000, 'the camera to be let go');
   assert.ok(existsSync(join(home.appData, 'morvo_pause.json')));

@@ -97,9 +97,9 @@ test('launch at login that cannot be changed keeps the switch and says so', asyn
   const { s } = await openSettings((home) =>
     mkdirSync(join(home.env.XDG_CONFIG_HOME, 'autostart', 'Morvo.desktop', 'in-the-way'), { recursive: true }),
   );
-  const launchSwitch = () => s.execute(`return [...document.querySelectorAll('app-switch .switch')].at(-1).getAttribute('aria-checked')`);
+  const launchSwitch = () => s.execute(`return document.querySelector('.switch[aria-label="Launch at Startup"]').getAttribute('aria-checked')`);
   assert.equal(await launchSwitch(), 'false');
-  await s.execute(`[...document.querySelectorAll('app-switch .switch')].at(-1).click(); return true;`);
+  await s.execute(`document.querySelector('.switch[aria-label="Launch at Startup"]').click(); return true;`);
   await s.waitFor(`return document.querySelector('.toast-error')?.textContent.trim() === 'Failed to update autostart setting'`);
   assert.equal(await launchSwitch(), 'false');
 });
