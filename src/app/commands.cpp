@@ -6,6 +6,7 @@
 #include "supervisor/camera_devices.h"
 #include "supervisor/watch_controls.h"
 #include "files/detection_log.h"
+#include "files/detection_marks.h"
 #include "files/journal_file.h"
 #include "files/reflections_export.h"
 #include "files/weekly_report.h"
@@ -22,6 +23,7 @@ namespace {
 const std::string kLogFiles = "log files";
 const std::string kJournal = "journal";
 const std::string kAutostart = "autostart";
+const std::string kMarks = "marks";
 
 template <class T>
 CommandResult to_json(Result<T> r) {
@@ -136,6 +138,16 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, WatchCo
         if (!contents) return Error{contents.error()};
         return to_json(save_reflections_export(*filename, *contents));
     });
+    // The user's "not biting" marks, one change at a time.
+    table.add("read_detection_marks", RunOn::Background, no_args([] { return to_json(read_detection_marks()); }), kMarks);
+    table.add("set_detection_mark", RunOn::Background, [](const json& raw) -> CommandResult {
+        CommandArgs args("set_detection_mark", raw);
+        auto timestamp = args.string_without_nul("timestamp");
+        if (!timestamp) return Error{timestamp.error()};
+        if (!raw.contains("marked") || !raw["marked"].is_boolean())
+            return Error{"invalid args `marked` for command `set_detection_mark`: expected a boolean"};
+        return to_json(set_detection_mark(*timestamp, raw["marked"].get<bool>()));
+    }, kMarks);
     // The journal's copy on disk, in a lane of its own: a save never waits
     // behind a detector start, and saves land in the order they were sent.
     table.add("read_journal", RunOn::Background, no_args([]() -> CommandResult {
