@@ -98,7 +98,7 @@ test('the dashboard batches its table, follows the log and switches its ticks to
 
   append(new Date());
   await waitUntil(async () => (await showing()) === 'Showing 60 of 151 entries', 8000, 'the new line');
-  const firstRow = await textOf(s, 'app-dashboard tbody tr td:last-child');
+  const firstRow = await textOf(s, 'app-dashboard tbody tr td:nth-child(2)');
   assert.match(firstRow, /^\d\d:\d\d:\d\d [AP]M$/);
 
   await click(s, 'app-dashboard .period:nth-child(1)');

@@ -1,10 +1,11 @@
 import { DatePipe, DecimalPipe } from '@angular/common';
-import { Component, Injector, OnDestroy, OnInit, afterNextRender, computed, inject, signal } from '@angular/core';
+import { Component, Injector, OnDestroy, OnInit, afterNextRender, computed, effect, inject, signal, untracked } from '@angular/core';
 import { Subscription } from 'rxjs';
 import { startOfDay } from '../core/local-dates';
 import { JournalEntry, JournalService } from '../journal/journal-service';
 import { Card } from '../layout/card';
 import { PageLayout } from '../layout/page-layout';
+import { DetectionMarksService, leftOutText, seriesWithoutMarked } from '../marks/detection-marks-service';
 import { DayRange, Patterns, computePatterns } from '../patterns/mood-patterns';
 import { PatternsCard } from '../patterns/patterns-card';
 import { weekHourGrid } from '../patterns/week-hour-grid';
@@ -47,6 +48,7 @@ export class Dashboard implements OnInit, OnDestroy {
   private readonly realtime = inject(LogRealtimeService);
   private readonly journal = inject(JournalService);
   private readonly injector = inject(Injector);
+  protected readonly marks = inject(DetectionMarksService);
 
   protected readonly periods = PERIODS;
   readonly batchSize = 60;
@@ -67,12 +69,19 @@ export class Dashboard implements OnInit, OnDestroy {
   protected readonly reflections = signal<JournalEntry[]>([]);
   protected readonly patterns = signal<Patterns | null>(null);
   protected readonly weekHours = signal<number[][]>([]);
+  protected readonly patternsLeftOut = signal<string | null>(null);
 
   protected readonly periodLabel = computed(() => periodOf(this.selectedPeriod()).label);
   protected readonly patternWords = computed(() => periodOf(PATTERN_PERIOD[this.patternPeriod()]).words);
   protected readonly mapWords = computed(() => periodOf(this.patternPeriod()).words);
+  /** The period's detections the figures count: those not marked as not biting. */
+  protected readonly countedLogs = computed(() => this.marks.withoutMarked(this.filteredLogs()));
+  protected readonly leftOut = computed(() => {
+    const count = this.filteredLogs().length - this.countedLogs().length;
+    return count ? leftOutText(count) : null;
+  });
   protected readonly averagePerDay = computed(() => {
-    const total = this.filteredLogs().length;
+    const total = this.countedLogs().length;
     const days = periodOf(this.selectedPeriod()).days;
     return total === 0 ? null : total / days;
   });
@@ -82,6 +91,16 @@ export class Dashboard implements OnInit, OnDestroy {
   private patternRequest = 0;
   private subscription: Subscription | null = null;
   private destroyed = false;
+
+  constructor() {
+    // A mark or its undo changes the figures, not the table's place.
+    let seen: ReadonlySet<string> | null = null;
+    effect(() => {
+      const marked = this.marks.marked();
+      if (seen !== null && seen !== marked) untracked(() => this.updateFigures());
+      seen = marked;
+    });
+  }
 
   async ngOnInit(): Promise<void> {
     await this.realtime.start();
@@ -102,6 +121,7 @@ export class Dashboard implements OnInit, OnDestroy {
     this.error.set(null);
     try {
       await this.dashboard.loadLogData();
+      await this.marks.load();
       this.reflections.set(await this.journal.getEntries());
       this.updateContent();
     } catch (error) {
@@ -130,16 +150,30 @@ export class Dashboard implements OnInit, OnDestroy {
   }
 
   private updateContent(): void {
-    const period = this.selectedPeriod();
-    const series = this.dashboard.getChartData(period);
-    this.chartPeriod.set(period);
-    this.chartData.set(series.labels.map((label, i) => ({ x: labelToDate(label), y: series.data[i] })));
-    this.filteredLogs.set(this.dashboard.getFilteredLogs(period));
-    this.schedulePatterns(period);
+    this.filteredLogs.set(this.dashboard.getFilteredLogs(this.selectedPeriod()));
+    this.updateFigures();
     this.visibleLogs.set([]);
     this.hasMoreLogs.set(false);
     this.isLoadingMore.set(false);
     void this.addBatch();
+  }
+
+  /** The chart, the patterns and the map, without the detections marked as not biting. */
+  private updateFigures(): void {
+    const period = this.selectedPeriod();
+    const marked = this.dashboard.getAllLogs().filter((e) => this.marks.isMarked(e));
+    const series = seriesWithoutMarked(this.dashboard.getChartData(period), marked, period === 'daily');
+    this.chartPeriod.set(period);
+    this.chartData.set(series.labels.map((label, i) => ({ x: labelToDate(label), y: series.data[i] })));
+    this.schedulePatterns(period);
+  }
+
+  protected async toggleMark(entry: LogEntry): Promise<void> {
+    try {
+      await this.marks.setMarked(entry.timestamp, !this.marks.isMarked(entry));
+    } catch (error) {
+      console.error('Failed to change the mark:', error);
+    }
   }
 
   /**
@@ -152,8 +186,13 @@ export class Dashboard implements OnInit, OnDestroy {
     void nextFrame().then(() => setTimeout(() => {
       if (request !== this.patternRequest || this.destroyed) return;
       const started = performance.now();
-      const all = this.dashboard.getAllLogs();
-      this.patterns.set(computePatterns(all, this.reflections(), periodRange(PATTERN_PERIOD[period])));
+      const every = this.dashboard.getAllLogs();
+      const all = this.marks.withoutMarked(every);
+      const range = periodRange(PATTERN_PERIOD[period]);
+      const patterns = computePatterns(all, this.reflections(), range);
+      this.patterns.set(patterns);
+      const leftOut = computePatterns(every, [], range).detections - patterns.detections;
+      this.patternsLeftOut.set(leftOut ? leftOutText(leftOut) : null);
       this.weekHours.set(weekHourGrid(all, periodRange(period)));
       this.patternPeriod.set(period);
       // Visible to profilers and the benchmark; not kept.

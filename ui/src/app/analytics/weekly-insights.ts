@@ -1,5 +1,5 @@
 import { DatePipe } from '@angular/common';
-import { Component, Injector, OnDestroy, OnInit, afterNextRender, computed, inject, signal } from '@angular/core';
+import { Component, Injector, OnDestroy, OnInit, afterNextRender, computed, effect, inject, signal, untracked } from '@angular/core';
 import { Router } from '@angular/router';
 import {
   ArrowRight,
@@ -12,6 +12,7 @@ import {
 import { Subscription } from 'rxjs';
 import { ThemeService } from '../core/theme-service';
 import { Card } from '../layout/card';
+import { DetectionMarksService, leftOutText } from '../marks/detection-marks-service';
 import { DashboardService } from './dashboard-service';
 import { NONE_COLOR, getHourHeatColor } from './heat-colors';
 import { LogEntry } from './detection-log';
@@ -57,6 +58,9 @@ export class WeeklyInsights implements OnInit, OnDestroy {
   private readonly router = inject(Router);
   private readonly theme = inject(ThemeService);
   private readonly injector = inject(Injector);
+  private readonly marks = inject(DetectionMarksService);
+  /** "3 marked as not biting" in the week shown, when any. */
+  protected readonly leftOut = signal<string | null>(null);
 
   protected readonly icons = { ArrowRight, CalendarDays, ChevronLeft, ChevronRight, Info };
   protected readonly legend = [
@@ -88,6 +92,15 @@ export class WeeklyInsights implements OnInit, OnDestroy {
   private subscription: Subscription | null = null;
   private destroyed = false;
 
+  constructor() {
+    let seen: ReadonlySet<string> | null = null;
+    effect(() => {
+      const marked = this.marks.marked();
+      if (seen !== null && seen !== marked && !this.isLoadingDigest()) untracked(() => this.computeDigest());
+      seen = marked;
+    });
+  }
+
   async ngOnInit(): Promise<void> {
     await this.realtime.start();
     if (this.destroyed) return;
@@ -98,6 +111,7 @@ export class WeeklyInsights implements OnInit, OnDestroy {
     });
     this.isLoadingDigest.set(true);
     this.allLogEntries = await this.dashboard.loadLogData();
+    await this.marks.load();
     this.computeDigest();
     this.isLoadingDigest.set(false);
     // A task queued from the next frame runs once that frame is painted.
@@ -128,7 +142,13 @@ export class WeeklyInsights implements OnInit, OnDestroy {
 
   private computeDigest(): void {
     try {
-      this.weeklyDigest.set(this.digests.generateWeeklyDigestForWeek(this.allLogEntries, this.currentWeekOffset()));
+      const counted = this.marks.withoutMarked(this.allLogEntries);
+      const digest = this.digests.generateWeeklyDigestForWeek(counted, this.currentWeekOffset());
+      this.weeklyDigest.set(digest);
+      const inWeek = (entries: readonly LogEntry[]) =>
+        entries.filter((e) => e.timestamp >= digest.weekStart && e.timestamp <= digest.weekEnd).length;
+      const leftOut = inWeek(this.allLogEntries) - inWeek(counted);
+      this.leftOut.set(leftOut ? leftOutText(leftOut) : null);
     } catch (error) {
       console.error('Error loading weekly digest:', error);
       this.weeklyDigest.set(null);

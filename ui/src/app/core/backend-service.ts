@@ -48,6 +48,9 @@ export interface CommandMap {
   /** The page's alert, volume and camera, for starts that do not come from it (the tray). */
   remember_detector_settings: { args: { alert: string; volume?: number | null; camera?: string | null }; result: null };
   set_keep_watching: { args: { on: boolean }; result: null };
+  /** The detections the user marked as not biting, by timestamp (YYYY-MM-DD HH:MM:SS). */
+  read_detection_marks: { args: Record<string, never>; result: string[] };
+  set_detection_mark: { args: { timestamp: string; marked: boolean }; result: string[] };
   check_camera: { args: Record<string, never>; result: { state: CameraState; source: string } };
   read_log_file: { args: Record<string, never>; result: string };
   clear_log_file: { args: Record<string, never>; result: string };

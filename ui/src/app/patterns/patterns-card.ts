@@ -46,6 +46,9 @@ import {
       <p class="footnote">
         {{ notACause }} Counted: {{ p.days }} {{ p.days === 1 ? 'day' : 'days' }} from
         {{ p.firstDay | date: 'MMM d' : undefined : 'en-US' }}.
+        @if (leftOut(); as text) {
+          <span data-testid="patterns-left-out">Left out: {{ text }}.</span>
+        }
       </p>
     }
   `,
@@ -129,6 +132,8 @@ import {
 })
 export class PatternsCard {
   readonly patterns = input.required<Patterns>();
+  /** "3 marked as not biting", when the figures leave detections out. */
+  readonly leftOut = input<string | null>(null);
 
   protected readonly nothingYet = NOTHING_YET;
   protected readonly tooLittle = TOO_LITTLE_DATA;
