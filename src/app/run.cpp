@@ -142,8 +142,12 @@ int run(int argc, char** argv) {
     // opener, notification.
     static XdgAutostart autostart(launch_command(self_executable().value_or("morvo")));
     static LinkOpener opener;
-    static DesktopNotifications notifications("Morvo", notification_icon_file(),
-                                              [](uint32_t id) { shell.report_notification_click(id); });
+    // "Open journal" is the click by another name: both present the window and lead to the journal.
+    static DesktopNotifications notifications(
+        "Morvo", notification_icon_file(), [](uint32_t id, const std::string& action) {
+            if (action == "default" || action == "open-journal") shell.report_notification_click(id);
+            else shell.report_notification_action(id, action);
+        });
     static const CommandTable table =
         build_command_table({detector, controls, main_window, autostart, notifications, opener, print_html_to_pdf,
                              [](bool on) { shell.set_keep_watching(on); }});

@@ -2,6 +2,8 @@
 
 #include "common/log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gdk/gdkkeysyms.h>
 #include <gio/gunixconnection.h>
 #include <gio/gunixcredentialsmessage.h>
@@ -156,6 +158,14 @@ void AppShell::report_notification_click(uint32_t id) {
     if (!view_) return;
     const std::string script = "window.dispatchEvent(new CustomEvent('morvo-notification-click', {detail: " +
                                std::to_string(id) + "}));";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void AppShell::report_notification_action(uint32_t id, const std::string& action) {
+    if (!view_) return;
+    const nlohmann::json detail = {{"id", id}, {"action", action}};
+    const std::string script = "window.dispatchEvent(new CustomEvent('morvo-notification-action', {detail: " +
+                               detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}));";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -44,6 +44,8 @@ public:
 
     // A notification was clicked: present the window and tell the page.
     void report_notification_click(uint32_t id);
+    // Another of its actions was chosen ("not-biting"): tell the page only.
+    void report_notification_action(uint32_t id, const std::string& action);
 
     // Closing the window hides it while this is on (detection goes on);
     // off, closing ends the app. Any thread.

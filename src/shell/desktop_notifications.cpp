@@ -9,10 +9,11 @@ namespace morvo {
 namespace {
 constexpr const char* kName = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr size_t kMaxActions = 3;
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(std::string app_name, std::string icon_path, ClickHandler on_click)
-    : app_name_(std::move(app_name)), icon_path_(std::move(icon_path)), on_click_(std::move(on_click)) {
+DesktopNotifications::DesktopNotifications(std::string app_name, std::string icon_path, ActionHandler on_action)
+    : app_name_(std::move(app_name)), icon_path_(std::move(icon_path)), on_action_(std::move(on_action)) {
     // Connected from the main thread, once its loop runs, so that signals
     // arrive there and the connection does not race the window's start-up.
     g_idle_add_full(G_PRIORITY_LOW, [](gpointer self) -> gboolean {
@@ -58,7 +59,7 @@ void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar
             std::lock_guard g(self->lock_);
             ours = self->ours_.count(id) > 0;
         }
-        if (ours && g_strcmp0(action, "default") == 0) self->on_click_(id);
+        if (ours && action) self->on_action_(id, action);
     } else if (g_strcmp0(signal, "NotificationClosed") == 0 && g_variant_is_of_type(params, G_VARIANT_TYPE("(uu)"))) {
         guint32 reason = 0;
         g_variant_get(params, "(uu)", &id, &reason);
@@ -99,6 +100,22 @@ Result<uint32_t> DesktopNotifications::notify(const nlohmann::json& options) {
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&actions, "s", "default");
     g_variant_builder_add(&actions, "s", "Open");
+    // The page's actions ({action, title}), a few at most, as buttons.
+    if (options.contains("actions") && options["actions"].is_array()) {
+        size_t added = 0;
+        for (const auto& a : options["actions"]) {
+            if (added == kMaxActions || !a.is_object() || !a.contains("action") || !a.contains("title") ||
+                !a["action"].is_string() || !a["title"].is_string())
+                continue;
+            const auto key = a["action"].get<std::string>();
+            const auto title = a["title"].get<std::string>();
+            if (key.empty() || key == "default" || key.find('\0') != std::string::npos || title.find('\0') != std::string::npos)
+                continue;
+            g_variant_builder_add(&actions, "s", key.c_str());
+            g_variant_builder_add(&actions, "s", title.c_str());
+            ++added;
+        }
+    }
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kBundleId));

@@ -1,7 +1,7 @@
 #pragma once
 // Desktop notifications through org.freedesktop.Notifications on the session
 // bus. A click ("default" action) presents the main window and is reported to
-// the page.
+// the page; the page's own actions (its options' "actions") are reported too.
 #include <gio/gio.h>
 
 #include <condition_variable>
@@ -18,10 +18,11 @@ namespace morvo {
 
 class DesktopNotifications : public NotificationPlugin {
 public:
-    using ClickHandler = std::function<void(uint32_t id)>;
+    // action: "default" for a click, else the key the page gave the action.
+    using ActionHandler = std::function<void(uint32_t id, const std::string& action)>;
 
     // icon_path: a PNG on disk used as the notification icon ("" for none).
-    DesktopNotifications(std::string app_name, std::string icon_path, ClickHandler on_click);
+    DesktopNotifications(std::string app_name, std::string icon_path, ActionHandler on_action);
     ~DesktopNotifications() override;
 
     // true when a notification server answers on the session bus.
@@ -40,7 +41,7 @@ private:
 
     std::string app_name_;
     std::string icon_path_;
-    ClickHandler on_click_;
+    ActionHandler on_action_;
     std::mutex lock_;
     GDBusConnection* bus_ = nullptr;
     guint subscription_ = 0;

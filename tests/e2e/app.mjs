@@ -193,9 +193,9 @@ export async function waitUntil(predicate, timeoutMs = 10000, what = 'condition'
 }
 
 /** The stand-in notification server on the session bus; records what it was asked to show. */
-export async function startNotificationServer(home) {
+export async function startNotificationServer(home, action = 'default') {
   const record = join(home.root, 'notifications.log');
-  const server = spawn(join(buildDir, 'tests', 'fake_notification_server'), [record], {
+  const server = spawn(join(buildDir, 'tests', 'fake_notification_server'), [record, action], {
     env: home.env,
     stdio: ['ignore', 'pipe', 'inherit'],
   });
@@ -207,6 +207,7 @@ export async function startNotificationServer(home) {
   });
   return {
     shown: () => (existsSync(record) ? readFileSync(record, 'utf8').split('\n').filter(Boolean) : []),
+    // A click, or the action named at start.
     click: () => server.kill('SIGUSR1'),
     stop: () => server.kill('SIGTERM'),
   };

@@ -16,12 +16,12 @@ afterEach(async () => {
 });
 
 /** The app with a stand-in detector, mock camera and notification server; storage preset. */
-async function start({ detector = 'monitoring', storage = {}, env = {} } = {}) {
+async function start({ detector = 'monitoring', storage = {}, env = {}, action = 'default' } = {}) {
   const home = makeHome();
   Object.assign(home.env, env);
   home.env.MORVO_TEST_ARGS_LOG = join(home.root, 'detector-args.log');
   home.env.MORVO_TEST_TRIGGER = join(home.root, 'trigger');
-  const notifications = await startNotificationServer(home);
+  const notifications = await startNotificationServer(home, action);
   const binary = installApp(home, detector);
   const app = await launch(home, { binary, args: ['--mock-camera'] });
   cleanup.push(async () => {
@@ -143,6 +143,27 @@ test('a new detection raises exactly one notification, whose click opens the jou
   assert.match(shown[0], /'body': <"I'm detecting you're biting your nails, let's talk about it">/);
   notifications.click();
   await s.waitFor(`return location.pathname === '/journal' && document.querySelector('app-page-header h1')?.textContent === 'Journal'`);
+});
+
+test('"Not biting" on the notification marks its detection, which the dashboard then leaves out', async () => {
+  const { s, status, home, notifications } = await start({
+    storage: { notificationSettings: JSON.stringify({ enabled: true, permission: 'granted' }) },
+    action: 'not-biting',
+  });
+  await click(s, 'app-detection .main-button.start');
+  await waitUntil(async () => (await status()) === 'Active', 8000, 'Active');
+  await sleep(3500); // the listener has read the log once
+  writeFileSync(home.env.MORVO_TEST_TRIGGER, '');
+  await waitUntil(() => notifications.shown().length > 0, 10000, 'a notification');
+  assert.match(notifications.shown()[0], /'actions': <\['default', 'Open', 'not-biting', 'Not biting', 'open-journal', 'Open journal'\]>/);
+  notifications.click();
+  const marks = join(home.appData, 'morvo_detection_marks.json');
+  await waitUntil(() => existsSync(marks), 5000, 'the mark');
+  const lines = readFileSync(join(home.appData, 'morvo_detections.log'), 'utf8').split('\n').filter((l) => /^\d{4}-/.test(l));
+  assert.deepEqual(JSON.parse(readFileSync(marks, 'utf8')).notBiting, [lines.at(-1).slice(0, 19)]);
+  assert.equal(await s.execute('return location.pathname'), '/home'); // no window or journal for this one
+  await click(s, 'nav a.nav-item[href="/dashboard"]');
+  await s.waitFor(`return document.querySelector('[data-testid="left-out"]')?.textContent.trim() === '1 marked as not biting'`, 8000);
 });
 
 test('a stored dark theme paints dark from the start', async () => {

@@ -19,6 +19,8 @@
       this.requireInteraction = !!options.requireInteraction;
       this.silent = options.silent ?? null;
       this.onclick = null;
+      // Called with an event whose `action` is the key of the action chosen.
+      this.onaction = null;
       this.onclose = null;
       this.onerror = null;
       this.onshow = null;
@@ -51,8 +53,9 @@
       }
       this.#fire('close');
     }
-    #fire(type) {
+    #fire(type, action) {
       const event = new Event(type);
+      if (action !== undefined) event.action = action;
       this.dispatchEvent(event);
       const handler = this['on' + type];
       if (typeof handler === 'function') handler.call(this, event);
@@ -61,10 +64,15 @@
       const n = live.get(id);
       if (n) n.#fire('click');
     }
+    static _acted(id, action) {
+      const n = live.get(id);
+      if (n) n.#fire('action', String(action));
+    }
   }
 
   // The shell reports clicks as a DOM event; only ids it handed out match.
   window.addEventListener('morvo-notification-click', (e) => Notification._clicked(e.detail));
+  window.addEventListener('morvo-notification-action', (e) => Notification._acted(e.detail?.id, e.detail?.action));
 
   ipc.invoke('plugin:notification|is_permission_granted').then(
     (granted) => {

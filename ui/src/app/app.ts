@@ -4,6 +4,8 @@ import { filter } from 'rxjs';
 import { BarChart3, BookOpen, House, LucideAngularModule, LucideIconData, Settings } from 'lucide-angular';
 import { AutostartService } from './core/autostart-service';
 import { DetectorService } from './detection/detector-service';
+import { parseLogLine } from './analytics/detection-log';
+import { DetectionMarksService } from './marks/detection-marks-service';
 import { NotificationService } from './core/notification-service';
 import { BackendService, inDesktopShell } from './core/backend-service';
 import { PREF, keepsWatching } from './core/preferences';
@@ -29,6 +31,7 @@ export class App implements OnInit, OnDestroy {
   private readonly notifications = inject(NotificationService);
   private readonly autostart = inject(AutostartService);
   private readonly backend = inject(BackendService);
+  private readonly marks = inject(DetectionMarksService);
   // Created with the shell so the stored theme applies before the first page.
   private readonly theme = inject(ThemeService);
 
@@ -52,7 +55,11 @@ export class App implements OnInit, OnDestroy {
   }
 
   ngOnInit(): void {
-    this.detectionCleanup = this.detector.onDetection(() => void this.notifications.showDetectionNotification());
+    this.detectionCleanup = this.detector.onDetection((line) => {
+      void this.notifications.showDetectionNotification((action) => {
+        if (action === 'not-biting') void this.markNotBiting(line);
+      });
+    });
     if (!isDevMode()) document.addEventListener('contextmenu', this.suppressContextMenu);
     if (localStorage.getItem(PREF.hasCompletedWelcome) !== 'true') this.showWelcomeModal.set(true);
     void this.autostart.enableOnFirstLaunch();
@@ -63,6 +70,15 @@ export class App implements OnInit, OnDestroy {
   ngOnDestroy(): void {
     this.detectionCleanup?.();
     document.removeEventListener('contextmenu', this.suppressContextMenu);
+  }
+
+  /** The notification's "Not biting": the detection it told of is marked. */
+  private async markNotBiting(line: string): Promise<void> {
+    try {
+      await this.marks.setMarked(parseLogLine(line).timestamp, true);
+    } catch (error) {
+      console.error('Failed to mark the detection:', error);
+    }
   }
 
   /** The welcome flow reports completion once; it never returns. */

@@ -11,6 +11,12 @@ const TEST_AUTO_CLOSE_MS = 5_000;
 const ICON = '/assets/logo.png';
 
 /** Desktop notifications on detection, at most one per 12 seconds; a click leads to the journal. */
+/** The buttons of a detection's notification: "open-journal" is handled like a click by the shell. */
+const DETECTION_ACTIONS = [
+  { action: 'not-biting', title: 'Not biting' },
+  { action: 'open-journal', title: 'Open journal' },
+];
+
 @Injectable({ providedIn: 'root' })
 export class NotificationService implements OnDestroy {
   private readonly backend = inject(BackendService);
@@ -77,7 +83,11 @@ export class NotificationService implements OnDestroy {
     }
   }
 
-  async showDetectionNotification(): Promise<void> {
+  /**
+   * The notification of a detection, with the actions "Not biting" and
+   * "Open journal" (a click also opens the journal); onAction hears the first.
+   */
+  async showDetectionNotification(onAction?: (action: string) => void): Promise<void> {
     if (this.detectionNotificationActive) {
       console.log('[NotificationService] Skipping notification: one is already active');
       return;
@@ -99,11 +109,19 @@ export class NotificationService implements OnDestroy {
         tag: 'nail-biting-detection',
         requireInteraction: true,
         silent: false,
+        actions: DETECTION_ACTIONS,
       } as NotificationOptions);
       notification.onclick = () => {
         this.expectingNotificationClick = false;
         window.focus();
         void this.router.navigate(['/journal']);
+        notification.close();
+        this.endActivePeriod();
+      };
+      (notification as Notification & { onaction: ((event: Event & { action?: string }) => void) | null }).onaction = (
+        event,
+      ) => {
+        if (event.action) onAction?.(event.action);
         notification.close();
         this.endActivePeriod();
       };

@@ -230,8 +230,8 @@ export class DetectorService implements OnDestroy {
     }
   }
 
-  /** Calls back once for each new last detection line; returns the cleanup function. */
-  onDetection(callback: () => void): () => void {
+  /** Calls back once for each new last detection line, with that line; returns the cleanup function. */
+  onDetection(callback: (line: string) => void): () => void {
     let lastProcessedLogEntry = '';
     let stopTicks: (() => void) | undefined;
     let cancelled = false;
@@ -243,7 +243,7 @@ export class DetectorService implements OnDestroy {
         const last = lines.at(-1);
         if (last !== undefined && last !== lastProcessedLogEntry) {
           lastProcessedLogEntry = last;
-          callback();
+          callback(last);
         }
       } catch (error) {
         console.error('[DetectorService] Error checking logs:', error);
