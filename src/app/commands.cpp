@@ -90,12 +90,13 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, WatchCo
               }));
     table.add("get_watch_state", RunOn::Background,
               no_args([&controls]() -> CommandResult { return watch_state(controls); }));
-    // The page's current choice, for starts from the tray.
+    // The page's current choice, for starts from the tray; the answer is the
+    // watch state, so the page's first call learns both ways at once.
     table.add("remember_detector_settings", RunOn::Background, [&controls](const json& raw) -> CommandResult {
         auto settings = settings_of("remember_detector_settings", raw);
         if (!settings) return Error{settings.error()};
         controls.remember(*settings);
-        return json(nullptr);
+        return watch_state(controls);
     });
     table.add("get_detector_status", RunOn::CommandThread,
               no_args([&detector]() -> CommandResult { return json(detector.get_detector_status()); }));

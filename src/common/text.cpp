@@ -111,13 +111,14 @@ std::string quoted_path(const std::filesystem::path& path) {
     return out;
 }
 
-std::string local_timestamp_now() {
-    const std::time_t now = std::time(nullptr);
+std::string local_timestamp(std::time_t t) {
     std::tm tm{};
-    localtime_r(&now, &tm);
+    localtime_r(&t, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
     return buf;
 }
+
+std::string local_timestamp_now() { return local_timestamp(std::time(nullptr)); }
 
 }  // namespace morvo

@@ -1,6 +1,7 @@
 #pragma once
 // Text renderings shared by log lines, error texts and file headers.
 #include <filesystem>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ std::string utf8_lossy(std::string_view bytes);
 std::string quoted_path(const std::filesystem::path& path);
 
 // Local wall-clock time now as YYYY-MM-DD HH:MM:SS.
+// YYYY-MM-DD HH:MM:SS of a moment on the local clock, as the logs write it.
+std::string local_timestamp(std::time_t t);
 std::string local_timestamp_now();
 
 }  // namespace morvo

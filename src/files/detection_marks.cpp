@@ -1,6 +1,5 @@
 #include "files/detection_marks.h"
 
-#include <ctime>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -30,13 +29,7 @@ Result<std::filesystem::path> marks_path() {
 
 // "morvo_detection_marks_unreadable_2025-03-14_09-26-53.json", or the next free name.
 Status set_aside(const std::filesystem::path& path, const std::string& why) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-    const auto target =
-        unused_file_path(path.parent_path(), std::string("morvo_detection_marks_unreadable_") + stamp + ".json");
+    const auto target = set_aside_path(path.parent_path(), "morvo_detection_marks_unreadable_", ".json");
     std::error_code ec;
     std::filesystem::rename(path, target, ec);
     if (ec) return Error{"The unreadable marks could not be set aside: " + os_error_text(ec)};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 
 #include "common/text.h"
@@ -68,17 +69,33 @@ Result<int> open_regular_file(const std::filesystem::path& path, int flags, int 
     return fd;
 }
 
+bool path_taken(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_plain_file_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 std::filesystem::path unused_file_path(const std::filesystem::path& dir, const std::string& name) {
-    const auto taken = [](const std::filesystem::path& p) {
-        struct stat st {};
-        return ::lstat(p.c_str(), &st) == 0;
-    };
     const std::filesystem::path plain(name);
     const std::string stem = plain.stem().native();
     const std::string ext = plain.extension().native();
     std::filesystem::path candidate = dir / name;
-    for (int n = 2; taken(candidate); ++n) candidate = dir / (stem + " (" + std::to_string(n) + ")" + ext);
+    for (int n = 2; path_taken(candidate); ++n) candidate = dir / (stem + " (" + std::to_string(n) + ")" + ext);
     return candidate;
+}
+
+std::filesystem::path set_aside_path(const std::filesystem::path& dir, const std::string& prefix,
+                                     const std::string& ext) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    return unused_file_path(dir, prefix + stamp + ext);
 }
 
 bool path_exists(const std::filesystem::path& path) {

@@ -42,9 +42,21 @@ Status copy_file_contents(const std::filesystem::path& from, const std::filesyst
 // Whether a failure was that the target already exists.
 bool already_exists(const Status& status);
 
+// Something is at the path: a file, a folder, or even a dangling link.
+bool path_taken(const std::filesystem::path& path);
+
+// A name that stays in the folder it is joined to: not empty, ".", ".." and
+// without "/" or NUL.
+bool is_plain_file_name(const std::string& name);
+
 // dir/name when nothing is there (not even a dangling link), else the first
 // free "stem (2).ext", "stem (3).ext", ...; a file is never chosen to be replaced.
 std::filesystem::path unused_file_path(const std::filesystem::path& dir, const std::string& name);
+
+// dir/<prefix>YYYY-MM-DD_HH-MM-SS<ext> for the local time now, or the next
+// free name: where a file that could not be read is set aside.
+std::filesystem::path set_aside_path(const std::filesystem::path& dir, const std::string& prefix,
+                                     const std::string& ext);
 
 // mkdir -p with mode 0777 before the umask.
 Status make_directories(const std::filesystem::path& path);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 
 #include "common/log.h"
 #include "common/text.h"
@@ -21,12 +20,7 @@ Result<std::filesystem::path> journal_path() {
 
 // "morvo_journal_unreadable_2025-03-14_09-26-53.json", or the next free name.
 std::filesystem::path unreadable_copy_path(const std::filesystem::path& dir) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-    return unused_file_path(dir, std::string("morvo_journal_unreadable_") + stamp + ".json");
+    return set_aside_path(dir, "morvo_journal_unreadable_", ".json");
 }
 
 }  // namespace

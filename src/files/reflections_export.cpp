@@ -6,15 +6,6 @@
 
 namespace morvo {
 
-namespace {
-
-bool is_plain_file_name(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-}  // namespace
-
 Result<std::string> save_reflections_export(const std::string& filename, const std::string& contents) {
     const auto found = desktop_dir();
     if (!found) return Error{"Could not locate Desktop directory"};

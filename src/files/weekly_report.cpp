@@ -12,20 +12,10 @@ namespace morvo {
 
 namespace {
 
-bool is_plain_name(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.front() != '.' &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-bool taken(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_symlink(path, ec) || std::filesystem::exists(path, ec);
-}
-
 // The first of name, "name (2)", ... under which neither file is there yet.
 std::string free_stem(const std::filesystem::path& dir, const std::string& name) {
     std::string stem = name;
-    for (int n = 2; taken(dir / (stem + ".html")) || taken(dir / (stem + ".pdf")); ++n)
+    for (int n = 2; path_taken(dir / (stem + ".html")) || path_taken(dir / (stem + ".pdf")); ++n)
         stem = name + " (" + std::to_string(n) + ")";
     return stem;
 }
@@ -47,7 +37,8 @@ Result<SavedReport> save_weekly_report(const std::string& name, const std::strin
     const auto found = desktop_dir();
     if (!found) return Error{"Could not locate Desktop directory"};
     const auto& desktop = *found;
-    if (!is_plain_name(name))
+    // A hidden name would hide the report.
+    if (!is_plain_file_name(name) || name.front() == '.')
         return Error{"Failed to write export file: the file name must be a plain name without a directory"};
     if (auto made = make_directories(desktop); !made)
         return Error{"Failed to create directory for export: " + made.error()};

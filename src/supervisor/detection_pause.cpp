@@ -1,24 +1,16 @@
 #include "supervisor/detection_pause.h"
 
-#include <ctime>
-
 #include <nlohmann/json.hpp>
 
 #include "common/log.h"
+#include "common/text.h"
 #include "files/file_io.h"
 
 namespace morvo {
 
 using nlohmann::json;
 
-std::string local_moment(WallClock::time_point t) {
-    const std::time_t seconds = WallClock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
+std::string local_moment(WallClock::time_point t) { return local_timestamp(WallClock::to_time_t(t)); }
 
 namespace {
 

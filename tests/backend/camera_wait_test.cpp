@@ -11,18 +11,7 @@ namespace morvo {
 
 using namespace std::chrono_literals;
 
-namespace {
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return done();
-}
-
-}  // namespace
+using testing::eventually;
 
 class CameraWaiting : public testing::TempHomeTest {};
 

@@ -131,6 +131,9 @@ TEST_F(Commands, APauseTakesItsEndAndSettingsAndAStartByHandEndsIt) {
     EXPECT_EQ(call("pause_detection", {{"until", static_cast<double>(soon)}, {"alert", "silent"}}).value(),
               (json{{"until", soon}, {"waiting", false}, {"locked", false}}));
     EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", soon}, {"waiting", false}, {"locked", false}}));
+    // The page's settings go in and the same state comes back.
+    EXPECT_EQ(call("remember_detector_settings", {{"alert", "silent"}}).value(),
+              (json{{"until", soon}, {"waiting", false}, {"locked", false}}));
     EXPECT_TRUE(std::filesystem::exists(root_ / "morvo_pause.json"));
     (void)call("start_detector", {{"alert", "silent"}});  // no detector here: only the pause's end matters
     EXPECT_EQ(call("get_watch_state", json::object()).value(), (json{{"until", nullptr}, {"waiting", false}, {"locked", false}}));

@@ -12,6 +12,7 @@
 namespace morvo {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 
 TEST(LastDetectionLine, SkipsBlankAndCommentLinesAndTrims) {
     const struct {
@@ -32,10 +33,6 @@ class LogWatch : public testing::TempHomeTest {
 protected:
     void append(const std::string& line) {
         std::ofstream(*get_detection_log_file_path(), std::ios::app) << line << "\n";
-    }
-    static bool eventually(const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) std::this_thread::sleep_for(10ms);
-        return done();
     }
 };
 

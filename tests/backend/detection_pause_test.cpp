@@ -13,6 +13,7 @@
 namespace morvo {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 using testing::read_text;
 using testing::write_text;
 
@@ -39,15 +40,6 @@ struct FakeDetector {
         return started;
     }
 };
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 // Each test gets its own HOME (and XDG directories) and a captured backend log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace morvo::testing {
@@ -26,6 +28,10 @@ private:
 };
 
 std::string read_text(const std::filesystem::path& path);
+
+// Whether done() turns true within the time, asked every few milliseconds
+// (for work that other threads do).
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within = std::chrono::seconds(3));
 void write_text(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace morvo::testing

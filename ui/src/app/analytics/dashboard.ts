@@ -6,7 +6,7 @@ import { JournalEntry, JournalService } from '../journal/journal-service';
 import { Card } from '../layout/card';
 import { PageLayout } from '../layout/page-layout';
 import { DetectionMarksService, leftOutText, seriesWithoutMarked } from '../marks/detection-marks-service';
-import { DayRange, Patterns, computePatterns } from '../patterns/mood-patterns';
+import { DayRange, Patterns, computePatterns, withinDays } from '../patterns/mood-patterns';
 import { PatternsCard } from '../patterns/patterns-card';
 import { weekHourGrid } from '../patterns/week-hour-grid';
 import { WeekHourMap } from '../patterns/week-hour-map';
@@ -161,7 +161,7 @@ export class Dashboard implements OnInit, OnDestroy {
   /** The chart, the patterns and the map, without the detections marked as not biting. */
   private updateFigures(): void {
     const period = this.selectedPeriod();
-    const marked = this.dashboard.getAllLogs().filter((e) => this.marks.isMarked(e));
+    const marked = this.marks.markedAmong(this.dashboard.getAllLogs());
     const series = seriesWithoutMarked(this.dashboard.getChartData(period), marked, period === 'daily');
     this.chartPeriod.set(period);
     this.chartData.set(series.labels.map((label, i) => ({ x: labelToDate(label), y: series.data[i] })));
@@ -187,13 +187,13 @@ export class Dashboard implements OnInit, OnDestroy {
       if (request !== this.patternRequest || this.destroyed) return;
       const started = performance.now();
       const every = this.dashboard.getAllLogs();
-      const all = this.marks.withoutMarked(every);
       const range = periodRange(PATTERN_PERIOD[period]);
-      const patterns = computePatterns(all, this.reflections(), range);
-      this.patterns.set(patterns);
-      const leftOut = computePatterns(every, [], range).detections - patterns.detections;
+      const counted = this.marks.withoutMarked(every);
+      this.patterns.set(computePatterns(counted, this.reflections(), range));
+      const within = withinDays(range);
+      const leftOut = this.marks.markedAmong(every).filter((e) => within(e.timestamp)).length;
       this.patternsLeftOut.set(leftOut ? leftOutText(leftOut) : null);
-      this.weekHours.set(weekHourGrid(all, periodRange(period)));
+      this.weekHours.set(weekHourGrid(counted, periodRange(period)));
       this.patternPeriod.set(period);
       // Visible to profilers and the benchmark; not kept.
       afterNextRender(() => {

@@ -145,9 +145,9 @@ export class WeeklyInsights implements OnInit, OnDestroy {
       const counted = this.marks.withoutMarked(this.allLogEntries);
       const digest = this.digests.generateWeeklyDigestForWeek(counted, this.currentWeekOffset());
       this.weeklyDigest.set(digest);
-      const inWeek = (entries: readonly LogEntry[]) =>
-        entries.filter((e) => e.timestamp >= digest.weekStart && e.timestamp <= digest.weekEnd).length;
-      const leftOut = inWeek(this.allLogEntries) - inWeek(counted);
+      const leftOut = this.marks
+        .markedAmong(this.allLogEntries)
+        .filter((e) => e.timestamp >= digest.weekStart && e.timestamp <= digest.weekEnd).length;
       this.leftOut.set(leftOut ? leftOutText(leftOut) : null);
     } catch (error) {
       console.error('Error loading weekly digest:', error);

@@ -46,7 +46,10 @@ export interface CommandMap {
   /** The video capture devices, by index. */
   list_cameras: { args: Record<string, never>; result: { path: string; name: string }[] };
   /** The page's alert, volume and camera, for starts that do not come from it (the tray). */
-  remember_detector_settings: { args: { alert: string; volume?: number | null; camera?: string | null }; result: null };
+  remember_detector_settings: {
+    args: { alert: string; volume?: number | null; camera?: string | null };
+    result: WatchState;
+  };
   set_keep_watching: { args: { on: boolean }; result: null };
   /** The detections the user marked as not biting, by timestamp (YYYY-MM-DD HH:MM:SS). */
   read_detection_marks: { args: Record<string, never>; result: string[] };

@@ -94,71 +94,57 @@ export class Detection implements OnInit, OnDestroy {
     return error instanceof Error ? String(error) : (error ?? '');
   }
 
-  protected async start(): Promise<void> {
+  protected start(): Promise<void> {
+    return this.starting(() => this.detector.startDetector());
+  }
+
+  protected resume(): Promise<void> {
+    return this.starting(() => this.detector.resume());
+  }
+
+  protected stop(): Promise<void> {
+    return this.stopping(() => this.detector.stopDetector());
+  }
+
+  protected pause(choice: PauseChoice): Promise<void> {
+    return this.stopping(() => this.detector.pause(choice));
+  }
+
+  protected stopWaiting(): Promise<void> {
+    return this.attempt(() => this.detector.stopWaiting());
+  }
+
+  protected endPause(): Promise<void> {
+    return this.attempt(() => this.detector.cancelPause());
+  }
+
+  /** A start, one at a time: a second one while the first runs does nothing. */
+  private async starting(action: () => Promise<void>): Promise<void> {
     if (this.isStarting()) return;
     this.isStarting.set(true);
-    this.errorMessage.set(null);
     try {
-      await this.detector.startDetector();
-    } catch (error) {
-      this.errorMessage.set(error instanceof Error ? error : String(error));
+      await this.attempt(action);
     } finally {
       this.isStarting.set(false);
     }
   }
 
-  protected async stop(): Promise<void> {
-    this.errorMessage.set(null);
+  /** The camera goes off at the user's word: the preview first, and the fall of the running flag is no surprise. */
+  private async stopping(action: () => Promise<void>): Promise<void> {
     this.previewOn.set(false);
     this.expectingStop = true;
     try {
-      await this.detector.stopDetector();
-    } catch (error) {
-      this.errorMessage.set(error instanceof Error ? error : String(error));
+      await this.attempt(action);
     } finally {
       this.expectingStop = false;
     }
   }
 
-  protected async pause(choice: PauseChoice): Promise<void> {
-    this.errorMessage.set(null);
-    this.previewOn.set(false);
-    this.expectingStop = true;
-    try {
-      await this.detector.pause(choice);
-    } catch (error) {
-      this.errorMessage.set(error instanceof Error ? error : String(error));
-    } finally {
-      this.expectingStop = false;
-    }
-  }
-
-  protected async resume(): Promise<void> {
-    if (this.isStarting()) return;
-    this.isStarting.set(true);
+  /** Clears the error box, then fills it with the action's failure. */
+  private async attempt(action: () => Promise<void>): Promise<void> {
     this.errorMessage.set(null);
     try {
-      await this.detector.resume();
-    } catch (error) {
-      this.errorMessage.set(error instanceof Error ? error : String(error));
-    } finally {
-      this.isStarting.set(false);
-    }
-  }
-
-  protected async stopWaiting(): Promise<void> {
-    this.errorMessage.set(null);
-    try {
-      await this.detector.stopWaiting();
-    } catch (error) {
-      this.errorMessage.set(error instanceof Error ? error : String(error));
-    }
-  }
-
-  protected async endPause(): Promise<void> {
-    this.errorMessage.set(null);
-    try {
-      await this.detector.cancelPause();
+      await action();
     } catch (error) {
       this.errorMessage.set(error instanceof Error ? error : String(error));
     }

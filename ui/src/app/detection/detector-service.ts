@@ -50,7 +50,6 @@ export class DetectorService implements OnDestroy {
 
   constructor() {
     void this.syncSettings();
-    void this.checkWatchState();
     void this.checkStatus();
     this.stopStatusChecks = this.clock.every(STATUS_POLL_MS, () => void this.checkStatus());
     // Started, stopped or paused elsewhere (the tray, a pause's end, the camera): the backend says so.
@@ -136,10 +135,10 @@ export class DetectorService implements OnDestroy {
     this.show(await this.backend.invoke('cancel_pause'));
   }
 
-  /** Hands the stored alert, volume and camera to the backend, for starts from the tray. */
+  /** Hands the stored alert, volume and camera to the backend, for starts from the tray; learns the watch state back. */
   async syncSettings(): Promise<void> {
     try {
-      await this.backend.invoke('remember_detector_settings', detectorSettings());
+      this.show(await this.backend.invoke('remember_detector_settings', detectorSettings()));
     } catch (error) {
       console.error('Failed to hand over the detector settings:', error);
     }

@@ -13,15 +13,11 @@ describe('detection marks', () => {
   });
 
   it.each([
-    ['days: a marked detection lowers its day', false, ['2025-03-04', '2025-03-05'], [3, 1], [at(4, 9)], [2, 1]],
-    ['hours: an hour left with none drops out', true, ['2025-03-04 09:00', '2025-03-04 14:00'], [1, 2], [at(4, 9, 30)], null],
-    ['a mark outside the series changes nothing', false, ['2025-03-04'], [3], [at(20, 9)], [3]],
-  ])('%s', (_, hourly, labels, data, marked, expected) => {
+    ['days: a marked detection lowers its day', false, ['2025-03-04', '2025-03-05'], [3, 1], [at(4, 9)], ['2025-03-04', '2025-03-05'], [2, 1]],
+    ['hours: an hour left with none drops out', true, ['2025-03-04 09:00', '2025-03-04 14:00'], [1, 2], [at(4, 9, 30)], ['2025-03-04 14:00'], [2]],
+    ['a mark outside the series changes nothing', false, ['2025-03-04'], [3], [at(20, 9)], ['2025-03-04'], [3]],
+  ])('%s', (_, hourly, labels, data, marked, expectedLabels, expectedData) => {
     const result = seriesWithoutMarked({ labels, data }, marked as LogEntry[], hourly as boolean);
-    if (expected) {
-      expect(result).toEqual({ labels, data: expected });
-    } else {
-      expect(result).toEqual({ labels: ['2025-03-04 14:00'], data: [2] });
-    }
+    expect(result).toEqual({ labels: expectedLabels, data: expectedData });
   });
 });

@@ -1,5 +1,5 @@
-import { Injectable, inject, signal } from '@angular/core';
-import { ChartSeries, LogEntry, formatDateTimeToHour } from '../analytics/detection-log';
+import { Injectable, computed, inject, signal } from '@angular/core';
+import { ChartSeries, LogEntry, formatDateTimeToHour, parseLogLine } from '../analytics/detection-log';
 import { BackendService, inDesktopShell } from '../core/backend-service';
 import { formatDate, zeroPad } from '../core/local-dates';
 
@@ -24,6 +24,8 @@ export class DetectionMarksService {
 
   /** The marked keys; a new set after every change. */
   readonly marked = this.marks.asReadonly();
+  /** The marked moments, read as the log's lines are: checking an entry costs one lookup. */
+  private readonly markedTimes = computed(() => new Set([...this.marks()].map((key) => parseLogLine(key).timestamp.getTime())));
 
   /** Reads the marks once (later calls wait for the same reading). */
   load(): Promise<void> {
@@ -39,7 +41,7 @@ export class DetectionMarksService {
   }
 
   isMarked(entry: LogEntry): boolean {
-    return this.marks().has(markKey(entry.timestamp));
+    return this.markedTimes().has(entry.timestamp.getTime());
   }
 
   /** Marks a detection as not biting, or takes the mark back. */
@@ -50,8 +52,14 @@ export class DetectionMarksService {
 
   /** The entries the figures count. */
   withoutMarked<T extends LogEntry>(entries: readonly T[]): T[] {
-    const marks = this.marks();
-    return marks.size ? entries.filter((e) => !marks.has(markKey(e.timestamp))) : [...entries];
+    const marked = this.markedTimes();
+    return marked.size ? entries.filter((e) => !marked.has(e.timestamp.getTime())) : [...entries];
+  }
+
+  /** The entries the figures leave out. */
+  markedAmong<T extends LogEntry>(entries: readonly T[]): T[] {
+    const marked = this.markedTimes();
+    return marked.size ? entries.filter((e) => marked.has(e.timestamp.getTime())) : [];
   }
 }
 

@@ -62,6 +62,13 @@ export interface Patterns {
   cluster: HourCluster | null;
 }
 
+/** Whether a moment falls on one of the range's local days. */
+export function withinDays(range: DayRange): (date: Date) => boolean {
+  const from = startOfDay(range.start).getTime();
+  const to = startOfDay(range.last, 1).getTime();
+  return (date) => date.getTime() >= from && date.getTime() < to;
+}
+
 /** The local days of a range, as YYYY-MM-DD, in order; a day across a clock change is one day. */
 export function daysOf(range: DayRange): string[] {
   const last = formatDate(range.last);
@@ -140,9 +147,7 @@ export function computePatterns(
   allReflections: readonly JournalEntry[],
   range: DayRange,
 ): Patterns {
-  const from = startOfDay(range.start).getTime();
-  const to = startOfDay(range.last, 1).getTime();
-  const within = (date: Date) => date.getTime() >= from && date.getTime() < to;
+  const within = withinDays(range);
   const detections = allDetections.filter((d) => within(d.timestamp));
   const reflections = allReflections.filter((r) => within(r.date));
 

@@ -1,17 +1,14 @@
-import { startOfDay } from '../core/local-dates';
 import { LogEntry } from '../analytics/detection-log';
-import { DayRange } from './mood-patterns';
+import { DayRange, withinDays } from './mood-patterns';
 
 export const WEEKDAYS = ['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Sunday'];
 
 /** Detections of a range by weekday (Monday first) and local hour: 7 rows of 24 counts. */
 export function weekHourGrid(entries: readonly LogEntry[], range: DayRange): number[][] {
   const grid = WEEKDAYS.map(() => new Array<number>(24).fill(0));
-  const from = startOfDay(range.start).getTime();
-  const to = startOfDay(range.last, 1).getTime();
+  const within = withinDays(range);
   for (const { timestamp } of entries) {
-    const t = timestamp.getTime();
-    if (t >= from && t < to) grid[(timestamp.getDay() + 6) % 7][timestamp.getHours()]++;
+    if (within(timestamp)) grid[(timestamp.getDay() + 6) % 7][timestamp.getHours()]++;
   }
   return grid;
 }
