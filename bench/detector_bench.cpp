@@ -145,7 +145,7 @@ int main() {
     // (how often a followed hand is lost, and so searched for, varies from
     // one frame to the next), each held for a few seconds.
     using morvo::evaluation::Clip;
-    const auto clips = morvo::evaluation::build_set(photos, detector.parent_path(), {.distances = false, .max_faces = 2});
+    const auto clips = morvo::evaluation::build_set(photos, detector.parent_path(), {.distances = false, .max_faces = 2, .only = {}, .retakes = 0});
     auto frames_where = [&clips](auto keep) {
         std::vector<cv::Mat> frames;
         for (const auto& c : clips)

@@ -3,10 +3,13 @@
 // recorded source: frames at their media time, analysed at its pace), and
 // prints each clip's alerts, then per kind of clip the minutes, the false
 // alarms and false alarms per hour, and which labelled hand events fired.
-//   cmake --build build --target bench && build/bench/footage_eval [clip ...]
+// With --mark clip@seconds, the alert nearest that time is marked "not
+// biting" (as the user would) and the same is printed again for a detector
+// holding back alerts near the marked poses, with each alert's distance.
+//   cmake --build build --target bench && build/bench/footage_eval [--mark clip@seconds ...] [clip ...]
 // The footage is read from ../shared/footage beside the repository (or
 // MORVO_FOOTAGE); it is never copied.
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +21,12 @@
 #include <vector>
 
 #include "eval_run.h"
+#include "thresholds.h"
 
 namespace fs = std::filesystem;
 using morvo::detector::Pipeline;
 using morvo::evaluation::footage_alerts;
+using morvo::evaluation::without_marked;
 
 namespace {
 
@@ -77,45 +82,35 @@ std::vector<Clip> read_clips(const fs::path& readme) {
     return clips;
 }
 
-}  // namespace
+using Alerts = std::map<std::string, std::vector<morvo::evaluation::Alert>>;  // by clip id
 
-int main(int argc, char** argv) {
-    const char* from_env = std::getenv("MORVO_FOOTAGE");
-    const fs::path footage = from_env && *from_env ? fs::path(from_env) : fs::path(MORVO_FOOTAGE);
-    const auto clips = read_clips(footage / "README.md");
-    if (clips.empty()) {
-        std::fprintf(stderr, "no clips listed in %s\n", (footage / "README.md").c_str());
-        return 1;
-    }
-    std::set<std::string> only(argv + 1, argv + argc);
-    const Pipeline fresh(fs::path(MORVO_DETECTOR_BINARY).parent_path());
-
+// Each clip's alerts, then per kind of clip the false alarms, then the labelled events.
+void report(const std::vector<Clip>& clips, const Alerts& alerts) {
     struct Tally {
         double seconds = 0;
         int false_alarms = 0, clips = 0;
     };
     std::map<std::string, Tally> by_kind;
-    std::map<const Labelled*, std::vector<double>> fired;
+    std::map<const Labelled*, int> fired;
     for (const auto& clip : clips) {
-        if (!only.empty() && !only.count(clip.id)) continue;
-        const auto times = footage_alerts(footage / clip.file, fresh);
+        const auto found = alerts.find(clip.id);
+        if (found == alerts.end()) continue;
         Tally& tally = by_kind[clip.kind];
         tally.seconds += clip.seconds;
         tally.clips++;
         std::string line;
-        for (double t : times) {
+        for (const auto& [t, pose] : found->second) {
             const Labelled* label = nullptr;
             for (const auto& l : kLabels)
                 if (l.clip == clip.id && t >= l.from && t <= l.to) label = &l;
             char text[64];
             std::snprintf(text, sizeof text, " %.1fs%s", t, label ? (label->optional ? " (optional)" : " (right)") : " (FALSE)");
             line += text;
-            if (label) fired[label].push_back(t);
+            if (label) fired[label]++;
             else tally.false_alarms++;
         }
         std::printf("%-12s %-13s %5.1fs  alerts:%s\n", clip.id.c_str(), clip.kind.c_str(), clip.seconds,
-                    times.empty() ? " none" : line.c_str());
-        std::fflush(stdout);
+                    found->second.empty() ? " none" : line.c_str());
     }
 
     std::printf("\n| kind | clips | minutes | false alarms | per hour |\n|---|---|---|---|---|\n");
@@ -130,10 +125,73 @@ int main(int argc, char** argv) {
     std::printf("| all | %d | %.1f | %d | %.1f |\n\n", all.clips, all.seconds / 60, all.false_alarms,
                 all.false_alarms * 3600.0 / all.seconds);
     for (const auto& l : kLabels) {
-        if (!only.empty() && !only.count(l.clip)) continue;
-        const auto& t = fired[&l];
+        if (!alerts.count(l.clip)) continue;
         std::printf("%s %.1f-%.1f s, %s (%s): %s\n", l.clip.c_str(), l.from, l.to, l.what,
-                    l.optional ? "optional" : "must fire", t.empty() ? "did not fire" : "fired");
+                    l.optional ? "optional" : "must fire", fired[&l] ? "fired" : "did not fire");
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* from_env = std::getenv("MORVO_FOOTAGE");
+    const fs::path footage = from_env && *from_env ? fs::path(from_env) : fs::path(MORVO_FOOTAGE);
+    const auto clips = read_clips(footage / "README.md");
+    if (clips.empty()) {
+        std::fprintf(stderr, "no clips listed in %s\n", (footage / "README.md").c_str());
+        return 1;
+    }
+    std::set<std::string> only;
+    std::vector<std::pair<std::string, double>> marks;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto at = arg.find('@');
+        if (arg == "--mark" && i + 1 < argc && std::string(argv[i + 1]).find('@') != std::string::npos) {
+            const std::string mark = argv[++i];
+            marks.emplace_back(mark.substr(0, mark.find('@')), std::atof(mark.c_str() + mark.find('@') + 1));
+        } else if (at == std::string::npos && arg.rfind("--", 0) != 0) {
+            only.insert(arg);
+        } else {
+            std::fprintf(stderr, "usage: footage_eval [--mark clip@seconds ...] [clip ...]\n");
+            return 2;
+        }
+    }
+    const Pipeline fresh(fs::path(MORVO_DETECTOR_BINARY).parent_path());
+
+    Alerts alerts;
+    for (const auto& clip : clips) {
+        if (!only.empty() && !only.count(clip.id)) continue;
+        alerts[clip.id] = footage_alerts(footage / clip.file, fresh);
+        std::fprintf(stderr, "%s done\n", clip.id.c_str());
+    }
+    report(clips, alerts);
+    if (marks.empty()) return 0;
+
+    // The alerts the user would mark "not biting", and the replay with them.
+    std::vector<morvo::detector::Pose> marked;
+    for (const auto& [id, seconds] : marks) {
+        const morvo::evaluation::Alert* nearest = nullptr;
+        for (const auto& a : alerts[id])
+            if (a.pose && std::abs(a.seconds - seconds) <= 1 && (!nearest || std::abs(a.seconds - seconds) < std::abs(nearest->seconds - seconds)))
+                nearest = &a;
+        if (!nearest) {
+            std::fprintf(stderr, "no alert in %s near %.1f s to mark\n", id.c_str(), seconds);
+            return 1;
+        }
+        marked.push_back(*nearest->pose);
+        std::printf("\nmarked \"not biting\": %s %.1f s\n", id.c_str(), nearest->seconds);
+    }
+    Alerts replayed;
+    for (const auto& [id, found] : alerts) {
+        replayed[id] = without_marked(found, marked);
+        for (const auto& a : found) {
+            if (!a.pose) continue;
+            const float apart = morvo::detector::nearest_pose_distance(*a.pose, marked);
+            std::printf("  %s %.1f s: %.3f face widths from the nearest marked pose%s\n", id.c_str(), a.seconds, apart,
+                        apart <= morvo::detector::Thresholds::kMarkedPoseReach ? " (held back)" : "");
+        }
+    }
+    std::printf("\nreplayed with %zu marked:\n", marked.size());
+    report(clips, replayed);
     return 0;
 }

@@ -15,11 +15,14 @@
 #include <thread>
 
 #include "common/video_source.h"
+#include "files/not_biting_poses.h"
 #include "alert_player.h"
 #include "detection_log_writer.h"
 #include "frame_source.h"
 #include "gesture.h"
+#include "marked_poses.h"
 #include "pipeline.h"
+#include "pose.h"
 #include "preview_sender.h"
 #include "thresholds.h"
 
@@ -103,6 +106,12 @@ int main(int argc, char** argv) {
     std::printf("watching %s\n", source.description().c_str());
 
     const fs::path log = detection_log_path();
+    // Beside the log: the pose seen at each detection, and those of the
+    // detections the user marked "not biting", which hold back an alert in
+    // the same pose.
+    const fs::path poses_log = log.empty() ? log : log.parent_path() / morvo::kDetectionPosesFileName;
+    MarkedPoses marked(log.empty() ? log : log.parent_path() / morvo::kNotBitingPosesFileName);
+    std::printf("poses marked not biting: %zu\n", marked.size());
     EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
                        Thresholds::kCooldown);
     // MORVO_DETECTOR_TRACE prints every analysed frame's verdict (for tuning).
@@ -130,11 +139,20 @@ int main(int argc, char** argv) {
             face_seen = v.face;
         }
         if (const auto event = window.add(when, v.at_mouth)) {
+            if (v.pose) {
+                if (const float apart = marked.nearest(*v.pose); apart <= Thresholds::kMarkedPoseReach) {
+                    std::printf("held back: like a pose marked not biting (%.2f face widths apart)\n", apart);
+                    continue;
+                }
+            }
             char text[96];
             std::snprintf(text, sizeof text, "score=%.2f duration=%.1fs", event->share,
                           event->duration.count() / 1000.0);
-            if (!append_detection_line(log, detection_line(std::time(nullptr), text)))
+            const std::time_t now = std::time(nullptr);
+            if (!append_detection_line(log, detection_line(now, text)))
                 std::fprintf(stderr, "cannot write %s\n", log.c_str());
+            if (v.pose && !append_detection_line(poses_log, detection_line(now, pose_text(*v.pose))))
+                std::fprintf(stderr, "cannot write %s\n", poses_log.c_str());
             std::printf("detection: %s\n", text);
             if (player) player->play();
         }

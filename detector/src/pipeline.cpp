@@ -172,19 +172,17 @@ std::optional<Hand> Pipeline::track_hand(const cv::Mat& frame, const Face& face,
     return std::move(kept->hand);
 }
 
-float Pipeline::lips_distance(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when) {
+std::optional<Lips> Pipeline::look_at_lips(const cv::Mat& frame, const Face& face, const Hand& hand,
+                                           Clock::time_point when) {
     // A hand well away from the mouth needs no look at the lips.
-    if (!near_mouth(hand, face)) return INFINITY;
-    const auto joints = hand.finger_joints();
-    const float thickness = Thresholds::kFingerHalfWidth * hand.palm_width();
+    if (!near_mouth(hand, face)) return std::nullopt;
     const FaceMesh mesh = face_mesh_.detect(frame, face_landmark_roi(face));
-    if (mesh.presence < Thresholds::kFaceMeshPresence)
-        return lips_distance_ratio(joints, lips_around(face.mouth, face.box.width), thickness);
+    if (mesh.presence < Thresholds::kFaceMeshPresence) return lips_around(face.mouth, face.box.width);
     // The face is there, though the hand may hide it from the face detector,
     // which need not look again meanwhile.
     face_seen_ = when;
     face_searched_ = when;
-    return lips_distance_ratio(joints, lips_from_mesh(mesh.landmarks), thickness);
+    return lips_from_mesh(mesh.landmarks);
 }
 
 Pipeline::Clock::duration Pipeline::frame_gap() const {
@@ -203,8 +201,12 @@ FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {
     const auto hand = track_hand(frame, *face, when);
     if (!hand) return v;
     v.hand = true;
-    v.distance_ratio = lips_distance(frame, *face, *hand, when);
+    const auto lips = look_at_lips(frame, *face, *hand, when);
+    v.distance_ratio = lips ? lips_distance_ratio(hand->finger_joints(), *lips,
+                                                  Thresholds::kFingerHalfWidth * hand->palm_width())
+                            : INFINITY;
     hand_by_mouth_ = std::isfinite(v.distance_ratio);
+    if (hand_by_mouth_) v.pose = pose_at_lips(*hand, *lips, face->box.width);
     v.at_mouth = v.distance_ratio <= Thresholds::kLipsReach;
     return v;
 }

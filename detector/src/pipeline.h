@@ -5,7 +5,9 @@
 #include <chrono>
 #include <optional>
 
+#include "gesture.h"
 #include "models.h"
+#include "pose.h"
 
 namespace morvo::detector {
 
@@ -14,6 +16,7 @@ struct FrameVerdict {
     bool hand = false;
     bool at_mouth = false;
     float distance_ratio = 0;  // nearest finger joint to the lips, per lip width
+    std::optional<Pose> pose;  // the hand against the lips, when they were looked at
 };
 
 // The user among the faces found in a frame of this size: of those about as
@@ -47,7 +50,8 @@ private:
     // The next of the searches for a new hand, when one is due.
     std::optional<Found> search_hand(const cv::Mat& frame, const Face& face, Clock::time_point when,
                                      bool around_mouth_only);
-    float lips_distance(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when);
+    // The lips, when the hand is near enough for them to be looked at.
+    std::optional<Lips> look_at_lips(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when);
 
     FaceDetector near_faces_, far_faces_;
     FaceLandmarker face_mesh_;

@@ -162,6 +162,14 @@ struct Thresholds {
     static constexpr float kEventShare = 0.6f;
     static constexpr int kEventMinFrames = 3;
     static constexpr auto kCooldown = std::chrono::seconds(10);
+
+    // An alert is held back when the hand's pose against the lips lies within
+    // this mean joint distance (face widths) of a pose the user marked "not
+    // biting". On the labelled set, with 5 of its 8 false alarms marked and
+    // each taken again 10 times a little differently (bench/detector_eval),
+    // 0.1 held back 58 % of the retakes of marked poses that fired, at 1.4 %
+    // of the bites; 0.125 held back 74 % at 2.1 %; 0.15 only 77 %, at 3.3 %.
+    static constexpr float kMarkedPoseReach = 0.125f;
 };
 
 }  // namespace morvo::detector

@@ -1,6 +1,7 @@
 // The detector program end to end on recorded input: a clip made of real
 // photos (without, with, without a finger at the mouth) gives exactly one
-// detection line and one alert; a test pattern gives none.
+// detection line, its pose and one alert, and nothing but a "held back" once
+// that pose is marked; a test pattern gives none.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -68,14 +69,13 @@ protected:
         waitpid(pid, nullptr, 0);
         return read_all(out);
     }
-    std::string detection_log() const {
-        return read_all(root_ / "home" / "Library" / "Application Support" / "Morvo" / "morvo_detections.log");
-    }
+    fs::path data_file(const char* name) const { return root_ / "home" / "Library" / "Application Support" / "Morvo" / name; }
+    std::string detection_log() const { return read_all(data_file("morvo_detections.log")); }
 
     fs::path root_;
 };
 
-TEST_F(DetectorProgram, AFingerAtTheMouthInAClipGivesOneDetectionAndOneAlert) {
+TEST_F(DetectorProgram, AFingerAtTheMouthGivesOneDetectionAndOneAlertUntilItsPoseIsMarked) {
     const fs::path clip = root_ / "clip.avi";
     morvo::testing::write_clip(clip, morvo::testing::photo_scenes(kPhotos), 15, 3);
     ASSERT_GT(fs::file_size(clip), 0u);
@@ -90,6 +90,22 @@ TEST_F(DetectorProgram, AFingerAtTheMouthInAClipGivesOneDetectionAndOneAlert) {
     for (size_t p = out.find("alert played"); p != std::string::npos; p = out.find("alert played", p + 1)) ++played;
     EXPECT_EQ(played, 1u) << out;
     EXPECT_GT(fs::file_size(root_ / "alert.wav"), 44u);
+
+    // Its pose, under the same timestamp, is numbers only.
+    const std::string poses = read_all(data_file("morvo_detection_poses.log"));
+    EXPECT_EQ(poses.substr(0, 20), log.substr(0, 20));
+    EXPECT_TRUE(std::regex_match(poses, std::regex("[-0-9: ]{20}(-?\\d+\\.\\d{3} ){41}-?\\d+\\.\\d{3}\n"))) << poses;
+
+    // Marked "not biting", the same pose is held back: no line, no alert.
+    std::ofstream(data_file("morvo_not_biting_poses.log")) << poses;
+    fs::remove(data_file("morvo_detections.log"));
+    fs::remove(root_ / "alert.wav");
+    const std::string again = run(clip.string(), "beep-warning.mp3", "end of recording");
+    EXPECT_NE(again.find("poses marked not biting: 1"), std::string::npos) << again;
+    EXPECT_NE(again.find("held back: like a pose marked not biting ("), std::string::npos) << again;
+    EXPECT_EQ(again.find("alert played"), std::string::npos) << again;
+    EXPECT_EQ(detection_log(), "");
+    EXPECT_FALSE(fs::exists(root_ / "alert.wav"));
 }
 
 TEST_F(DetectorProgram, ATestPatternGivesNoDetection) {

@@ -26,7 +26,7 @@ class EvaluationClips : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         cv::setNumThreads(1);
-        for (auto& clip : build_set(MORVO_TEST_PHOTOS, MORVO_MODELS, {.distances = true, .max_faces = 2}))
+        for (auto& clip : build_set(MORVO_TEST_PHOTOS, MORVO_MODELS, {.distances = true, .max_faces = 2, .only = {}, .retakes = 0}))
             clips_.emplace(clip.name, std::move(clip));
         runner_.emplace(MORVO_MODELS);
     }

@@ -29,17 +29,20 @@ ClipOutcome ClipRunner::run(const cv::Mat& frame, std::chrono::milliseconds leng
         out.hand_frames += v.hand;
         out.at_mouth_frames += v.at_mouth;
         if (v.hand) out.nearest = std::min(out.nearest, v.distance_ratio);
-        if (window.add(when, v.at_mouth)) out.fired = true;
+        if (window.add(when, v.at_mouth)) {
+            out.fired = true;
+            out.pose = v.pose;
+        }
     }
     return out;
 }
 
-std::vector<double> footage_alerts(const std::filesystem::path& clip, const detector::Pipeline& fresh) {
+std::vector<Alert> footage_alerts(const std::filesystem::path& clip, const detector::Pipeline& fresh) {
     detector::Pipeline pipeline = fresh;
     detector::EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
                                  Thresholds::kCooldown);
     cv::VideoCapture capture(clip.string(), cv::CAP_ANY);
-    std::vector<double> out;
+    std::vector<Alert> out;
     const detector::Pipeline::Clock::time_point start{};
     std::optional<detector::Pipeline::Clock::time_point> last;
     cv::Mat frame;
@@ -49,9 +52,18 @@ std::vector<double> footage_alerts(const std::filesystem::path& clip, const dete
         if (last && when - *last < pipeline.frame_gap()) continue;
         if (!capture.retrieve(frame) || frame.empty()) continue;
         last = when;
-        if (window.add(when, pipeline.analyse(frame, when).at_mouth)) out.push_back(ms / 1000);
+        const auto v = pipeline.analyse(frame, when);
+        if (window.add(when, v.at_mouth)) out.push_back({ms / 1000, v.pose});
     }
     return out;
+}
+
+std::vector<Alert> without_marked(const std::vector<Alert>& alerts, const std::vector<detector::Pose>& marked) {
+    std::vector<Alert> kept;
+    for (const auto& a : alerts)
+        if (!a.pose || detector::nearest_pose_distance(*a.pose, marked) > Thresholds::kMarkedPoseReach)
+            kept.push_back(a);
+    return kept;
 }
 
 }  // namespace morvo::evaluation

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "pipeline.h"
@@ -17,6 +18,7 @@ struct ClipOutcome {
     int frames = 0, face_frames = 0, hand_frames = 0, at_mouth_frames = 0;
     int lost_frames = 0;       // without a hand, after one was found
     float nearest = INFINITY;  // the finger joints' closest approach to the lips, lip widths
+    std::optional<detector::Pose> pose;  // the hand against the lips when it fired
 };
 
 // How long a still frame is held: long enough for an alert, short enough
@@ -33,9 +35,19 @@ private:
     detector::Pipeline fresh_;
 };
 
-// The media times (seconds) at which the detector would alert on a recorded
-// clip, run as the program runs a recorded source: frames at their media
-// time, analysed at its pace, from a fresh pipeline.
-std::vector<double> footage_alerts(const std::filesystem::path& clip, const detector::Pipeline& fresh);
+struct Alert {
+    double seconds;  // media time
+    std::optional<detector::Pose> pose;
+};
+
+// Where the detector would alert on a recorded clip, run as the program runs
+// a recorded source: frames at their media time, analysed at its pace, from
+// a fresh pipeline. An alert held back by a marked pose takes its place in
+// the same way (the cooldown follows it too), so leaving out the alerts near
+// marked poses gives what the program would do with them.
+std::vector<Alert> footage_alerts(const std::filesystem::path& clip, const detector::Pipeline& fresh);
+
+// The alerts farther than the marked poses' reach from all of them.
+std::vector<Alert> without_marked(const std::vector<Alert>& alerts, const std::vector<detector::Pose>& marked);
 
 }  // namespace morvo::evaluation

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <functional>
 #include <optional>
+#include <random>
 #include <stdexcept>
 
 #include "gesture.h"
@@ -383,24 +385,42 @@ std::vector<Clip> build_set(const fs::path& photos, const fs::path& models, cons
         const cv::Point2f shift((n % 3 - 1) * 30.0f, (n % 2) * 20.0f - 10);
         ++n;
         const Framed alone = frame_face(face, kWorkingShare, shift);
-        clips.push_back({"nothing near the face", Label::kNotBiting, face.name + " alone", kWorkingShare, alone.frame});
+        if (options.only.empty())
+            clips.push_back({"nothing near the face", Label::kNotBiting, face.name + " alone", kWorkingShare, alone.frame,
+                             std::nullopt});
         for (const auto& pose : poses())
             for (const bool mirrored : {false, true}) {
-                Framed f = alone;
-                f.frame = alone.frame.clone();
-                paste_hand(f, hands.at(pose.hand), pose, mirrored);
                 std::string name = face.name + " " + pose.category;
                 if (*pose.variant) name += std::string(", ") + pose.variant;
                 name += mirrored ? ", left hand" : ", right hand";
-                clips.push_back({pose.category, label_of(pose.category), name, kWorkingShare, f.frame});
+                if (!options.only.empty() && !options.only.count(name)) continue;
+                Framed f = alone;
+                f.frame = alone.frame.clone();
+                paste_hand(f, hands.at(pose.hand), pose, mirrored);
+                clips.push_back({pose.category, label_of(pose.category), name, kWorkingShare, f.frame, std::nullopt});
+                std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(name)));
+                auto within = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+                for (int take = 1; take <= options.retakes; ++take) {
+                    Pose again = pose;
+                    again.offset += cv::Point2f(within(-0.03f, 0.03f), within(-0.03f, 0.03f));
+                    again.degrees += within(-10, 10);
+                    again.size *= within(0.93f, 1.07f);
+                    const float share = kWorkingShare * within(0.9f, 1.1f);
+                    Framed g = frame_face(face, share, shift + cv::Point2f(within(-40, 40), within(-30, 30)));
+                    paste_hand(g, hands.at(pose.hand), again, mirrored);
+                    clips.push_back({pose.category, label_of(pose.category), name + ", again " + std::to_string(take),
+                                     share, g.frame, name});
+                }
             }
-        if (!options.distances) continue;
+        if (!options.distances || !options.only.empty()) continue;
         for (const float share : kDistanceShares) {
             Framed f = frame_face(face, share, shift * (share / kWorkingShare));
             const std::string at = " at " + std::to_string(static_cast<int>(std::lround(share * 100))) + " %";
-            clips.push_back({"nothing near the face", Label::kNotBiting, face.name + " alone" + at, share, f.frame.clone()});
+            clips.push_back({"nothing near the face", Label::kNotBiting, face.name + " alone" + at, share, f.frame.clone(),
+                             std::nullopt});
             paste_hand(f, hands.at(HandPhoto::kIndexUp), poses().front(), false);
-            clips.push_back({"fingertip at the lips", Label::kBiting, face.name + " fingertip" + at, share, f.frame});
+            clips.push_back({"fingertip at the lips", Label::kBiting, face.name + " fingertip" + at, share, f.frame,
+                             std::nullopt});
         }
     }
     return clips;

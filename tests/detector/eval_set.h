@@ -6,6 +6,8 @@
 #include <opencv2/core.hpp>
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct Clip {
     std::string name;  // the face, pose variant and hand, to find the clip again
     float face_share;  // face width per frame width
     cv::Mat frame;     // 640 x 480
+    // For a retake: the name of the clip whose pose it takes again.
+    std::optional<std::string> retake_of;
 };
 
 struct Category {
@@ -39,6 +43,13 @@ struct SetOptions {
     bool distances = true;
     // At most this many faces (all when 0), for a quick run.
     int max_faces = 0;
+    // Only the pose clips of these names (all when empty), each followed by
+    // this many retakes: the same person taking the same pose again, a little
+    // differently (the hand up to 0.03 face widths and 10 degrees off and 7 %
+    // larger or smaller, the face elsewhere in the frame and up to 10 % nearer
+    // or farther).
+    std::set<std::string> only;
+    int retakes = 0;
 };
 
 std::vector<Clip> build_set(const std::filesystem::path& photos, const std::filesystem::path& models,

@@ -19,7 +19,7 @@ protected:
         delete fresh_;
         fresh_ = nullptr;
     }
-    std::vector<double> alerts(const std::string& file) {
+    std::vector<Alert> alerts(const std::string& file) {
         const fs::path clip = fs::path(MORVO_FOOTAGE) / file;
         if (!fs::exists(clip)) ADD_FAILURE() << clip << " is missing";
         return footage_alerts(clip, *fresh_);
@@ -29,9 +29,9 @@ protected:
 
 detector::Pipeline* Footage::fresh_ = nullptr;
 
-std::string listed(const std::vector<double>& times) {
+std::string listed(const std::vector<Alert>& alerts) {
     std::string out;
-    for (double t : times) out += std::to_string(t) + " s ";
+    for (const auto& a : alerts) out += std::to_string(a.seconds) + " s ";
     return out;
 }
 
@@ -40,7 +40,7 @@ TEST_F(Footage, KnucklesPressedToTheMouthAlertAndLookingDownAtTheDeskDoesNot) {
     // 8-9 s: knuckles and fingers at the mouth (right); about 43 s: a touch of
     // half a second (may alert or not); 20 s: looking down, no hand (wrong).
     bool right = false;
-    for (double t : times) {
+    for (const auto& [t, pose] : times) {
         if (t >= 8.0 && t <= 10.0) right = true;
         else EXPECT_TRUE(t >= 43.0 && t <= 44.6) << "a false alarm at " << t << " s";
     }
@@ -50,7 +50,7 @@ TEST_F(Footage, KnucklesPressedToTheMouthAlertAndLookingDownAtTheDeskDoesNot) {
 TEST_F(Footage, BothHandsOverTheMouthAlert) {
     const auto times = alerts("hg_face.avi");
     ASSERT_FALSE(times.empty());
-    for (double t : times) EXPECT_TRUE(t >= 20.8 && t <= 35.0) << "an alert at " << t << " s";
+    for (const auto& [t, pose] : times) EXPECT_TRUE(t >= 20.8 && t <= 35.0) << "an alert at " << t << " s";
 }
 
 TEST_F(Footage, ASpeakerWithHandsAtHisWaistAndRaisedHandsStayQuiet) {

@@ -1,0 +1,122 @@
+#include "files/not_biting_poses.h"
+
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "common/log.h"
+#include "common/text.h"
+#include "files/app_data_dir.h"
+#include "files/detection_marks.h"
+#include "files/file_io.h"
+
+namespace morvo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Changes of the set, one at a time.
+std::mutex& set_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+Result<fs::path> data_file(const char* name) {
+    auto dir = get_app_data_dir();
+    if (!dir) return Error{dir.error()};
+    return *dir / name;
+}
+
+bool line_of(const std::string& line, const std::string& timestamp) {
+    return line.size() > timestamp.size() && line.compare(0, timestamp.size(), timestamp) == 0 &&
+           line[timestamp.size()] == ' ';
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The set's lines; none when there is no file yet.
+Result<std::vector<std::string>> read_set(const fs::path& path) {
+    if (!path_exists(path)) return std::vector<std::string>{};
+    auto bytes = read_file_bytes(path);
+    if (!bytes) return Error{bytes.error()};
+    return lines_of(*bytes);
+}
+
+Status write_set(const fs::path& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return replace_file(path, text);
+}
+
+}  // namespace
+
+Result<bool> learn_not_biting_pose(const std::string& timestamp) {
+    if (!is_detection_timestamp(timestamp)) return Error{"Not a detection time: " + timestamp};
+    auto poses = data_file(kDetectionPosesFileName);
+    auto set = data_file(kNotBitingPosesFileName);
+    if (!poses) return Error{poses.error()};
+    if (!set) return Error{set.error()};
+    if (!path_exists(*poses)) return false;
+    auto recorded = read_file_bytes(*poses);
+    if (!recorded) return Error{recorded.error()};
+    std::string pose;
+    for (const auto& line : lines_of(*recorded))
+        if (line_of(line, timestamp)) pose = line;
+    if (pose.empty()) return false;
+
+    std::lock_guard guard(set_lock());
+    auto read = read_set(*set);
+    if (!read) return Error{read.error()};
+    std::vector<std::string> lines = *read;
+    for (const auto& line : lines)
+        if (line_of(line, timestamp)) return true;
+    lines.push_back(pose);
+    if (auto written = write_set(*set, lines); !written) return Error{written.error()};
+    log::info("Learned the pose of " + timestamp + " as not biting (" + std::to_string(lines.size()) + " in all)");
+    return true;
+}
+
+Status unlearn_not_biting_pose(const std::string& timestamp) {
+    auto set = data_file(kNotBitingPosesFileName);
+    if (!set) return Error{set.error()};
+    std::lock_guard guard(set_lock());
+    auto lines = read_set(*set);
+    if (!lines) return Error{lines.error()};
+    std::vector<std::string> kept;
+    for (const auto& line : *lines)
+        if (!line_of(line, timestamp)) kept.push_back(line);
+    if (kept.size() == lines->size()) return success();
+    if (auto written = write_set(*set, kept); !written) return Error{written.error()};
+    log::info("Unlearned the pose of " + timestamp);
+    return success();
+}
+
+Result<int> count_not_biting_poses() {
+    auto set = data_file(kNotBitingPosesFileName);
+    if (!set) return Error{set.error()};
+    std::lock_guard guard(set_lock());
+    auto lines = read_set(*set);
+    if (!lines) return Error{lines.error()};
+    return static_cast<int>(lines->size());
+}
+
+Status forget_not_biting_poses() {
+    auto set = data_file(kNotBitingPosesFileName);
+    if (!set) return Error{set.error()};
+    std::lock_guard guard(set_lock());
+    std::error_code ec;
+    fs::remove(*set, ec);
+    if (ec) return Error{"The learned poses could not be forgotten: " + os_error_text(ec)};
+    log::info("Forgot the poses learned from the marks");
+    return success();
+}
+
+}  // namespace morvo
