@@ -8,9 +8,11 @@
 #include "files/detection_log.h"
 #include "files/detection_marks.h"
 #include "files/journal_file.h"
+#include "files/not_biting_poses.h"
 #include "files/reflections_export.h"
 #include "files/weekly_report.h"
 #include "files/backend_log_file.h"
+#include "common/log.h"
 #include "host/command_args.h"
 
 namespace morvo {
@@ -147,8 +149,23 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, WatchCo
         if (!timestamp) return Error{timestamp.error()};
         if (!raw.contains("marked") || !raw["marked"].is_boolean())
             return Error{"invalid args `marked` for command `set_detection_mark`: expected a boolean"};
-        return to_json(set_detection_mark(*timestamp, raw["marked"].get<bool>()));
+        const bool marked = raw["marked"].get<bool>();
+        auto marks = set_detection_mark(*timestamp, marked);
+        if (marks) {
+            // The mark stands even when its pose cannot be learned.
+            const Status learned = marked ? learn_not_biting_pose(*timestamp) : unlearn_not_biting_pose(*timestamp);
+            if (!learned) log::warn("The pose of the detection at " + *timestamp + " could not be " +
+                                    (marked ? "learned: " : "unlearned: ") + learned.error());
+        }
+        return to_json(std::move(marks));
     }, kMarks);
+    // What the detector learned from the marks: how many poses, and forgetting them.
+    table.add("read_not_biting_poses", RunOn::Background, no_args([] { return to_json(count_not_biting_poses()); }),
+              kMarks);
+    table.add("forget_not_biting_poses", RunOn::Background, no_args([]() -> CommandResult {
+                  if (auto forgotten = forget_not_biting_poses(); !forgotten) return Error{forgotten.error()};
+                  return json(nullptr);
+              }), kMarks);
     // The journal's copy on disk, in a lane of its own: a save never waits
     // behind a detector start, and saves land in the order they were sent.
     table.add("read_journal", RunOn::Background, no_args([]() -> CommandResult {

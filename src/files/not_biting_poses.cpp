@@ -58,30 +58,33 @@ Status write_set(const fs::path& path, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Result<bool> learn_not_biting_pose(const std::string& timestamp) {
+Status learn_not_biting_pose(const std::string& timestamp) {
     if (!is_detection_timestamp(timestamp)) return Error{"Not a detection time: " + timestamp};
     auto poses = data_file(kDetectionPosesFileName);
     auto set = data_file(kNotBitingPosesFileName);
     if (!poses) return Error{poses.error()};
     if (!set) return Error{set.error()};
-    if (!path_exists(*poses)) return false;
+    if (!path_exists(*poses)) return success();
     auto recorded = read_file_bytes(*poses);
     if (!recorded) return Error{recorded.error()};
     std::string pose;
     for (const auto& line : lines_of(*recorded))
         if (line_of(line, timestamp)) pose = line;
-    if (pose.empty()) return false;
+    if (pose.empty()) {
+        log::info("No pose was recorded for the detection at " + timestamp + ": nothing to learn");
+        return success();
+    }
 
     std::lock_guard guard(set_lock());
     auto read = read_set(*set);
     if (!read) return Error{read.error()};
     std::vector<std::string> lines = *read;
     for (const auto& line : lines)
-        if (line_of(line, timestamp)) return true;
+        if (line_of(line, timestamp)) return success();
     lines.push_back(pose);
     if (auto written = write_set(*set, lines); !written) return Error{written.error()};
     log::info("Learned the pose of " + timestamp + " as not biting (" + std::to_string(lines.size()) + " in all)");
-    return true;
+    return success();
 }
 
 Status unlearn_not_biting_pose(const std::string& timestamp) {

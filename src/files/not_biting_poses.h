@@ -14,9 +14,9 @@ namespace morvo {
 inline constexpr const char* kDetectionPosesFileName = "morvo_detection_poses.log";
 inline constexpr const char* kNotBitingPosesFileName = "morvo_not_biting_poses.log";
 
-// Adds the pose recorded for this detection to the set; false when the
+// Adds the pose recorded for this detection to the set; nothing when the
 // detector recorded none for it (an older detection).
-Result<bool> learn_not_biting_pose(const std::string& timestamp);
+Status learn_not_biting_pose(const std::string& timestamp);
 
 // Removes this detection's pose from the set, if it is there.
 Status unlearn_not_biting_pose(const std::string& timestamp);

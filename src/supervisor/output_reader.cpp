@@ -22,6 +22,9 @@ void handle_line(std::string& line, DetectorStream stream, DetectorLogBuffer& lo
             log::info("Python detector is READY - setup complete");
             ready.set(true);
         }
+        // An alert held back by a pose the user marked "not biting", in the
+        // log so that it can be checked.
+        if (line.rfind("held back: ", 0) == 0) log::info("Alert held back: " + line.substr(11));
         logs.push("[Python stdout] " + line);
     } else {
         log::debug("[stderr] " + line);

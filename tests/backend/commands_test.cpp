@@ -154,11 +154,46 @@ TEST_F(Commands, FilesAndSettingsKeepTheirOrderAwayFromTheDetectorsCommands) {
     for (const auto& group : std::vector<std::vector<const char*>>{
              {"read_log_file", "clear_log_file", "get_log_file_stamp", "read_backend_log_file", "clear_backend_log_file"},
              {"read_journal", "save_journal", "set_aside_journal"},
+             {"read_detection_marks", "set_detection_mark", "read_not_biting_poses", "forget_not_biting_poses"},
              {"plugin:autostart|is_enabled", "plugin:autostart|enable", "plugin:autostart|disable"}}) {
         EXPECT_NE(lane_of(group[0]), "command thread") << group[0];
         EXPECT_NE(lane_of(group[0]), "") << group[0];
         for (const char* name : group) EXPECT_EQ(lane_of(name), lane_of(group[0])) << name;
     }
+}
+
+TEST_F(Commands, AMarkTeachesItsRecordedPoseAndForgettingKeepsTheMarks) {
+    const std::string pose_a = "2025-03-14 09:26:53 " + std::string(20, '1'),
+                      pose_b = "2025-03-14 14:02:11 " + std::string(20, '2');
+    testing::write_text(app_dir() / "morvo_detection_poses.log", pose_a + "\n" + pose_b + "\n");
+    const auto learned = [&] { return testing::read_text(app_dir() / "morvo_not_biting_poses.log"); };
+    const auto mark = [&](const char* at, bool marked) {
+        return call("set_detection_mark", {{"timestamp", at}, {"marked", marked}});
+    };
+
+    ASSERT_TRUE(mark("2025-03-14 14:02:11", true));
+    ASSERT_TRUE(mark("2025-03-14 14:02:11", true));  // twice is once
+    ASSERT_TRUE(mark("2025-03-14 09:26:53", true));
+    EXPECT_EQ(learned(), pose_b + "\n" + pose_a + "\n");
+    EXPECT_EQ(call("read_not_biting_poses", json::object()).value(), json(2));
+
+    // A detection without a recorded pose (an older one) is marked all the same.
+    EXPECT_EQ(mark("2024-01-01 08:00:00", true).value().size(), 3u);
+    EXPECT_NE(log_text().find("[INFO] No pose was recorded for the detection at 2024-01-01 08:00:00: nothing to learn"),
+              std::string::npos);
+
+    ASSERT_TRUE(mark("2025-03-14 14:02:11", false));
+    EXPECT_EQ(learned(), pose_a + "\n");
+    ASSERT_TRUE(mark("2020-01-01 00:00:00", false));  // never marked: nothing changes
+    EXPECT_EQ(learned(), pose_a + "\n");
+
+    EXPECT_EQ(call("forget_not_biting_poses", json::object()).value(), json(nullptr));
+    EXPECT_FALSE(std::filesystem::exists(app_dir() / "morvo_not_biting_poses.log"));
+    EXPECT_EQ(call("read_not_biting_poses", json::object()).value(), json(0));
+    EXPECT_EQ(call("read_detection_marks", json::object()).value(),
+              (json{"2024-01-01 08:00:00", "2025-03-14 09:26:53"}));
+    EXPECT_EQ(testing::read_text(app_dir() / "morvo_detection_poses.log"), pose_a + "\n" + pose_b + "\n");
+    EXPECT_EQ(call("forget_not_biting_poses", json::object()).value(), json(nullptr));  // nothing to forget
 }
 
 TEST_F(Commands, PluginOperationsReachThePluginsInTheBackground) {

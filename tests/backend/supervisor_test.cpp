@@ -81,6 +81,15 @@ TEST_F(Supervisor, ReadinessMarkerOnStdoutEndsTheWatchEarly) {
     EXPECT_NE(log_text().find("[INFO] Python detector is READY - setup complete"), std::string::npos);
 }
 
+TEST_F(Supervisor, AnAlertHeldBackIsInTheBackendLog) {
+    auto& s = with_detector("holds_back");
+    ASSERT_TRUE(s.start_detector("silent", std::nullopt));
+    EXPECT_TRUE(testing::eventually([&] {
+        return log_text().find("[INFO] Alert held back: like a pose marked not biting (0.04 face widths apart)") !=
+               std::string::npos;
+    })) << log_text();
+}
+
 TEST_F(Supervisor, MarkerOnStderrDoesNotCountAndTheWatchRunsItsThreeSeconds) {
     auto& s = with_detector("ready_stderr");
     const auto t0 = Clock::now();
