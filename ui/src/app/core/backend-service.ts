@@ -54,6 +54,9 @@ export interface CommandMap {
   /** The detections the user marked as not biting, by timestamp (YYYY-MM-DD HH:MM:SS). */
   read_detection_marks: { args: Record<string, never>; result: string[] };
   set_detection_mark: { args: { timestamp: string; marked: boolean }; result: string[] };
+  /** How many poses the detector holds alerts back for, learned from the marks; forgetting keeps the marks. */
+  read_not_biting_poses: { args: Record<string, never>; result: number };
+  forget_not_biting_poses: { args: Record<string, never>; result: null };
   check_camera: { args: Record<string, never>; result: { state: CameraState; source: string } };
   read_log_file: { args: Record<string, never>; result: string };
   clear_log_file: { args: Record<string, never>; result: string };

@@ -11,6 +11,7 @@ import { ToastService } from '../core/toast-service';
 import { Card } from '../layout/card';
 import { Dropdown } from '../layout/dropdown';
 import { PageLayout } from '../layout/page-layout';
+import { LearnedPoses } from '../marks/learned-poses';
 import { Switch } from '../layout/switch';
 import { CameraChoice } from './camera-choice';
 
@@ -26,7 +27,7 @@ export function playbackFailureText(error: unknown): string {
 /** Alert sound and volume, notifications, theme and launching at login. */
 @Component({
   selector: 'app-settings',
-  imports: [PageLayout, Card, Dropdown, Switch, CameraChoice, LucideAngularModule],
+  imports: [PageLayout, Card, Dropdown, Switch, CameraChoice, LearnedPoses, LucideAngularModule],
   templateUrl: './settings.html',
   styleUrl: './settings.css',
 })
