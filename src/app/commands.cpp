@@ -125,7 +125,13 @@ void add_app_commands(CommandTable& table, DetectorSupervisor& detector, WatchCo
     // The logs are read and cleared in the order asked, beside the detector's
     // commands: a long read never holds up a stop or a status.
     table.add("read_log_file", RunOn::Background, no_args([] { return to_json(read_log_file()); }), kLogFiles);
-    table.add("clear_log_file", RunOn::Background, no_args([] { return to_json(clear_log_file()); }), kLogFiles);
+    table.add("clear_log_file", RunOn::Background, no_args([] {
+                  auto cleared = clear_log_file();
+                  // The poses recorded at the detections go with them.
+                  if (cleared)
+                      if (auto poses = clear_detection_poses(); !poses) log::warn(poses.error());
+                  return to_json(std::move(cleared));
+              }), kLogFiles);
     table.add("get_log_file_path_cmd", RunOn::Background, no_args([] { return to_json(get_log_file_path_cmd()); }), kLogFiles);
     table.add("get_log_file_stamp", RunOn::Background, no_args([] { return to_json(get_log_file_stamp()); }), kLogFiles);
     table.add("read_backend_log_file", RunOn::Background, no_args([] { return to_json(read_backend_log_file()); }), kLogFiles);

@@ -122,4 +122,13 @@ Status forget_not_biting_poses() {
     return success();
 }
 
+Status clear_detection_poses() {
+    auto poses = data_file(kDetectionPosesFileName);
+    if (!poses) return Error{poses.error()};
+    std::error_code ec;
+    fs::remove(*poses, ec);
+    if (ec) return Error{"The recorded poses could not be removed: " + os_error_text(ec)};
+    return success();
+}
+
 }  // namespace morvo

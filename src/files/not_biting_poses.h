@@ -27,4 +27,8 @@ Result<int> count_not_biting_poses();
 // Empties the set.
 Status forget_not_biting_poses();
 
+// Removes the poses recorded at the detections, as the detection log is
+// cleared; the set learned from the marks stays.
+Status clear_detection_poses();
+
 }  // namespace morvo

@@ -194,6 +194,12 @@ TEST_F(Commands, AMarkTeachesItsRecordedPoseAndForgettingKeepsTheMarks) {
               (json{"2024-01-01 08:00:00", "2025-03-14 09:26:53"}));
     EXPECT_EQ(testing::read_text(app_dir() / "morvo_detection_poses.log"), pose_a + "\n" + pose_b + "\n");
     EXPECT_EQ(call("forget_not_biting_poses", json::object()).value(), json(nullptr));  // nothing to forget
+
+    // Clearing the detection log takes the poses recorded at its detections too.
+    ASSERT_TRUE(mark("2025-03-14 14:02:11", true));
+    ASSERT_TRUE(call("clear_log_file", json::object()));
+    EXPECT_FALSE(std::filesystem::exists(app_dir() / "morvo_detection_poses.log"));
+    EXPECT_EQ(learned(), pose_b + "\n");
 }
 
 TEST_F(Commands, PluginOperationsReachThePluginsInTheBackground) {

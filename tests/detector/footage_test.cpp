@@ -1,9 +1,11 @@
 // The detector on real footage (read from ../shared/footage, never copied):
-// the clips where it used to alert with no hand at the mouth stay quiet, and
-// the real hands at the mouth still alert.
+// the clips where it used to alert with no hand at the mouth stay quiet, the
+// real hands at the mouth still alert, and an alert marked "not biting" is
+// held back on a replay while the other hands at the mouth still alert.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "eval_run.h"
@@ -18,16 +20,21 @@ protected:
     static void TearDownTestSuite() {
         delete fresh_;
         fresh_ = nullptr;
+        seen_.clear();
     }
-    std::vector<Alert> alerts(const std::string& file) {
+    // Each clip is run once for all the tests.
+    const std::vector<Alert>& alerts(const std::string& file) {
+        if (const auto it = seen_.find(file); it != seen_.end()) return it->second;
         const fs::path clip = fs::path(MORVO_FOOTAGE) / file;
         if (!fs::exists(clip)) ADD_FAILURE() << clip << " is missing";
-        return footage_alerts(clip, *fresh_);
+        return seen_[file] = footage_alerts(clip, *fresh_);
     }
     static detector::Pipeline* fresh_;
+    static std::map<std::string, std::vector<Alert>> seen_;
 };
 
 detector::Pipeline* Footage::fresh_ = nullptr;
+std::map<std::string, std::vector<Alert>> Footage::seen_;
 
 std::string listed(const std::vector<Alert>& alerts) {
     std::string out;
@@ -56,6 +63,21 @@ TEST_F(Footage, BothHandsOverTheMouthAlert) {
 TEST_F(Footage, ASpeakerWithHandsAtHisWaistAndRaisedHandsStayQuiet) {
     for (const char* file : {"lia_ted1.mp4", "ms_face.mp4", "hz_v1.mp4", "lp_d12.mp4"})
         EXPECT_EQ(listed(alerts(file)), "") << file;
+}
+
+TEST_F(Footage, AnAlertMarkedNotBitingIsHeldBackWhileOtherHandsAtTheMouthStillAlert) {
+    // Say the man covering his mouth and nose with both hands (hg_face, about
+    // 21 s) was not biting: his palms pressed together over the lips ten
+    // seconds later, and the other man's knuckles at his mouth, still alert.
+    const auto hands = alerts("hg_face.avi"), knuckles = alerts("rw_webcam.mp4");
+    ASSERT_GE(hands.size(), 2u) << listed(hands);
+    ASSERT_TRUE(hands.front().pose);
+    const std::vector<detector::Pose> marked = {*hands.front().pose};
+
+    const auto replayed = without_marked(hands, marked);
+    EXPECT_EQ(listed(replayed), listed({hands.begin() + 1, hands.end()}));
+    const auto other = without_marked(knuckles, marked);
+    EXPECT_EQ(listed(other), listed(knuckles));
 }
 
 }  // namespace morvo::evaluation
