@@ -42,7 +42,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// The set's lines; none when there is no file yet.
+// The file's lines; none when there is no file yet.
 Result<std::vector<std::string>> read_set(const fs::path& path) {
     if (!path_exists(path)) return std::vector<std::string>{};
     auto bytes = read_file_bytes(path);
@@ -64,11 +64,11 @@ Status learn_not_biting_pose(const std::string& timestamp) {
     auto set = data_file(kNotBitingPosesFileName);
     if (!poses) return Error{poses.error()};
     if (!set) return Error{set.error()};
-    if (!path_exists(*poses)) return success();
-    auto recorded = read_file_bytes(*poses);
+    // Like the set, the recorded poses are lines of "<timestamp> <pose>".
+    auto recorded = read_set(*poses);
     if (!recorded) return Error{recorded.error()};
     std::string pose;
-    for (const auto& line : lines_of(*recorded))
+    for (const auto& line : *recorded)
         if (line_of(line, timestamp)) pose = line;
     if (pose.empty()) {
         log::info("No pose was recorded for the detection at " + timestamp + ": nothing to learn");
