@@ -43,14 +43,14 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // The file's lines; none when there is no file yet.
-Result<std::vector<std::string>> read_set(const fs::path& path) {
+Result<std::vector<std::string>> read_lines(const fs::path& path) {
     if (!path_exists(path)) return std::vector<std::string>{};
     auto bytes = read_file_bytes(path);
     if (!bytes) return Error{bytes.error()};
     return lines_of(*bytes);
 }
 
-Status write_set(const fs::path& path, const std::vector<std::string>& lines) {
+Status write_lines(const fs::path& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
     return replace_file(path, text);
@@ -65,7 +65,7 @@ Status learn_not_biting_pose(const std::string& timestamp) {
     if (!poses) return Error{poses.error()};
     if (!set) return Error{set.error()};
     // Like the set, the recorded poses are lines of "<timestamp> <pose>".
-    auto recorded = read_set(*poses);
+    auto recorded = read_lines(*poses);
     if (!recorded) return Error{recorded.error()};
     std::string pose;
     for (const auto& line : *recorded)
@@ -76,13 +76,13 @@ Status learn_not_biting_pose(const std::string& timestamp) {
     }
 
     std::lock_guard guard(set_lock());
-    auto read = read_set(*set);
+    auto read = read_lines(*set);
     if (!read) return Error{read.error()};
     std::vector<std::string> lines = *read;
     for (const auto& line : lines)
         if (line_of(line, timestamp)) return success();
     lines.push_back(pose);
-    if (auto written = write_set(*set, lines); !written) return Error{written.error()};
+    if (auto written = write_lines(*set, lines); !written) return Error{written.error()};
     log::info("Learned the pose of " + timestamp + " as not biting (" + std::to_string(lines.size()) + " in all)");
     return success();
 }
@@ -91,13 +91,13 @@ Status unlearn_not_biting_pose(const std::string& timestamp) {
     auto set = data_file(kNotBitingPosesFileName);
     if (!set) return Error{set.error()};
     std::lock_guard guard(set_lock());
-    auto lines = read_set(*set);
+    auto lines = read_lines(*set);
     if (!lines) return Error{lines.error()};
     std::vector<std::string> kept;
     for (const auto& line : *lines)
         if (!line_of(line, timestamp)) kept.push_back(line);
     if (kept.size() == lines->size()) return success();
-    if (auto written = write_set(*set, kept); !written) return Error{written.error()};
+    if (auto written = write_lines(*set, kept); !written) return Error{written.error()};
     log::info("Unlearned the pose of " + timestamp);
     return success();
 }
@@ -106,7 +106,7 @@ Result<int> count_not_biting_poses() {
     auto set = data_file(kNotBitingPosesFileName);
     if (!set) return Error{set.error()};
     std::lock_guard guard(set_lock());
-    auto lines = read_set(*set);
+    auto lines = read_lines(*set);
     if (!lines) return Error{lines.error()};
     return static_cast<int>(lines->size());
 }
