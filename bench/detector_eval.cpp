@@ -6,6 +6,7 @@
 // --marks N of them (5 by default), the bites and false alarms that a
 // detector holding back alerts near the marked poses still fires.
 //   cmake --build build --target bench && build/bench/detector_eval [--quick] [--list] [--save DIR] [--marks N]
+//                                                                  [--retakes N]
 // --quick: four faces; --list: every clip; --save: the frames as JPEG files;
 // --retakes: how often each false alarm is taken again (10).
 #include <opencv2/core/utility.hpp>

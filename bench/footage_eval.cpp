@@ -171,9 +171,9 @@ int main(int argc, char** argv) {
     std::vector<morvo::detector::Pose> marked;
     for (const auto& [id, seconds] : marks) {
         const morvo::evaluation::Alert* nearest = nullptr;
+        const auto off = [&](const morvo::evaluation::Alert& a) { return std::abs(a.seconds - seconds); };
         for (const auto& a : alerts[id])
-            if (a.pose && std::abs(a.seconds - seconds) <= 1 && (!nearest || std::abs(a.seconds - seconds) < std::abs(nearest->seconds - seconds)))
-                nearest = &a;
+            if (a.pose && off(a) <= 1 && (!nearest || off(a) < off(*nearest))) nearest = &a;
         if (!nearest) {
             std::fprintf(stderr, "no alert in %s near %.1f s to mark\n", id.c_str(), seconds);
             return 1;

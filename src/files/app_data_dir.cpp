@@ -41,4 +41,10 @@ Result<std::filesystem::path> get_app_data_dir() {
     return dir;
 }
 
+Result<std::filesystem::path> app_data_file(const std::string& name) {
+    auto dir = get_app_data_dir();
+    if (!dir) return Error{dir.error()};
+    return *dir / name;
+}
+
 }  // namespace morvo

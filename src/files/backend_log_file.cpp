@@ -19,12 +19,6 @@ constexpr const char* kFileName = "morvo_backend.log";
 // detector running all day, and still quick to read back.
 constexpr uint64_t kMaxLogBytes = 10 * 1024 * 1024;
 
-Result<std::filesystem::path> backend_log_path() {
-    auto dir = get_app_data_dir();
-    if (!dir) return Error{dir.error()};
-    return *dir / kFileName;
-}
-
 }  // namespace
 
 Status setup_backend_log() {
@@ -44,7 +38,7 @@ Status setup_backend_log() {
 
 Result<std::string> read_backend_log_file() {
     log::debug("Reading backend log file");
-    auto path = backend_log_path();
+    auto path = app_data_file(kFileName);
     if (!path) return Error{path.error()};
     auto text = read_utf8_file(*path);
     if (!text) {
@@ -57,7 +51,7 @@ Result<std::string> read_backend_log_file() {
 
 Result<std::string> clear_backend_log_file() {
     log::info("Clearing backend log file");
-    auto path = backend_log_path();
+    auto path = app_data_file(kFileName);
     if (!path) return Error{path.error()};
     const std::string header = "# Morvo Backend Log\n# Cleared: " + local_timestamp_now() + "\n";
     if (auto written = write_file(*path, header); !written) {
@@ -71,7 +65,7 @@ Result<std::string> clear_backend_log_file() {
 
 Result<std::string> get_backend_log_file_path_cmd() {
     log::debug("Getting backend log file path");
-    auto path = backend_log_path();
+    auto path = app_data_file(kFileName);
     if (!path) return Error{path.error()};
     log::info("Backend log file path: " + path->native());
     return utf8_lossy(path->native());

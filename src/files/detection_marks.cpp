@@ -21,12 +21,6 @@ std::mutex& file_lock() {
     return lock;
 }
 
-Result<std::filesystem::path> marks_path() {
-    auto dir = get_app_data_dir();
-    if (!dir) return Error{dir.error()};
-    return *dir / kMarksFileName;
-}
-
 // "morvo_detection_marks_unreadable_2025-03-14_09-26-53.json", or the next free name.
 Status set_aside(const std::filesystem::path& path, const std::string& why) {
     const auto target = set_aside_path(path.parent_path(), "morvo_detection_marks_unreadable_", ".json");
@@ -38,7 +32,7 @@ Status set_aside(const std::filesystem::path& path, const std::string& why) {
 }
 
 Result<std::set<std::string>> read_locked() {
-    auto path = marks_path();
+    auto path = app_data_file(kMarksFileName);
     if (!path) return Error{path.error()};
     if (!path_exists(*path)) return std::set<std::string>{};
     auto text = read_utf8_file(*path);
@@ -60,7 +54,7 @@ Result<std::set<std::string>> read_locked() {
 }
 
 Status write_locked(const std::set<std::string>& marks) {
-    auto path = marks_path();
+    auto path = app_data_file(kMarksFileName);
     if (!path) return Error{path.error()};
     return replace_file(*path, json{{"notBiting", marks}}.dump(2) + "\n");
 }

@@ -12,12 +12,6 @@ namespace morvo {
 
 namespace {
 
-Result<std::filesystem::path> journal_path() {
-    auto dir = get_app_data_dir();
-    if (!dir) return Error{dir.error()};
-    return *dir / kJournalFileName;
-}
-
 // "morvo_journal_unreadable_2025-03-14_09-26-53.json", or the next free name.
 std::filesystem::path unreadable_copy_path(const std::filesystem::path& dir) {
     return set_aside_path(dir, "morvo_journal_unreadable_", ".json");
@@ -26,7 +20,7 @@ std::filesystem::path unreadable_copy_path(const std::filesystem::path& dir) {
 }  // namespace
 
 Result<std::optional<std::string>> read_journal_file() {
-    auto path = journal_path();
+    auto path = app_data_file(kJournalFileName);
     if (!path) return Error{path.error()};
     if (!path_exists(*path)) return std::optional<std::string>{};
     auto text = read_utf8_file(*path);
@@ -35,7 +29,7 @@ Result<std::optional<std::string>> read_journal_file() {
 }
 
 Status save_journal_file(const std::string& contents) {
-    auto path = journal_path();
+    auto path = app_data_file(kJournalFileName);
     if (!path) return Error{path.error()};
     if (auto saved = replace_file(*path, contents); !saved) {
         log::error("Failed to save journal file: " + saved.error());
@@ -57,7 +51,7 @@ Result<std::string> set_aside_journal(const std::string& contents) {
 }
 
 Result<std::string> set_aside_journal_file() {
-    auto path = journal_path();
+    auto path = app_data_file(kJournalFileName);
     if (!path) return Error{path.error()};
     const auto target = unreadable_copy_path(path->parent_path());
     if (std::rename(path->c_str(), target.c_str()) != 0)

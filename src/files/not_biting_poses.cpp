@@ -23,12 +23,6 @@ std::mutex& set_lock() {
     return lock;
 }
 
-Result<fs::path> data_file(const char* name) {
-    auto dir = get_app_data_dir();
-    if (!dir) return Error{dir.error()};
-    return *dir / name;
-}
-
 bool line_of(const std::string& line, const std::string& timestamp) {
     return line.size() > timestamp.size() && line.compare(0, timestamp.size(), timestamp) == 0 &&
            line[timestamp.size()] == ' ';
@@ -60,8 +54,8 @@ Status write_lines(const fs::path& path, const std::vector<std::string>& lines) 
 
 Status learn_not_biting_pose(const std::string& timestamp) {
     if (!is_detection_timestamp(timestamp)) return Error{"Not a detection time: " + timestamp};
-    auto poses = data_file(kDetectionPosesFileName);
-    auto set = data_file(kNotBitingPosesFileName);
+    auto poses = app_data_file(kDetectionPosesFileName);
+    auto set = app_data_file(kNotBitingPosesFileName);
     if (!poses) return Error{poses.error()};
     if (!set) return Error{set.error()};
     // Like the set, the recorded poses are lines of "<timestamp> <pose>".
@@ -88,7 +82,7 @@ Status learn_not_biting_pose(const std::string& timestamp) {
 }
 
 Status unlearn_not_biting_pose(const std::string& timestamp) {
-    auto set = data_file(kNotBitingPosesFileName);
+    auto set = app_data_file(kNotBitingPosesFileName);
     if (!set) return Error{set.error()};
     std::lock_guard guard(set_lock());
     auto lines = read_lines(*set);
@@ -103,7 +97,7 @@ Status unlearn_not_biting_pose(const std::string& timestamp) {
 }
 
 Result<int> count_not_biting_poses() {
-    auto set = data_file(kNotBitingPosesFileName);
+    auto set = app_data_file(kNotBitingPosesFileName);
     if (!set) return Error{set.error()};
     std::lock_guard guard(set_lock());
     auto lines = read_lines(*set);
@@ -112,7 +106,7 @@ Result<int> count_not_biting_poses() {
 }
 
 Status forget_not_biting_poses() {
-    auto set = data_file(kNotBitingPosesFileName);
+    auto set = app_data_file(kNotBitingPosesFileName);
     if (!set) return Error{set.error()};
     std::lock_guard guard(set_lock());
     std::error_code ec;
@@ -123,7 +117,7 @@ Status forget_not_biting_poses() {
 }
 
 Status clear_detection_poses() {
-    auto poses = data_file(kDetectionPosesFileName);
+    auto poses = app_data_file(kDetectionPosesFileName);
     if (!poses) return Error{poses.error()};
     std::error_code ec;
     fs::remove(*poses, ec);

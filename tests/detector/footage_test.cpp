@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "eval_run.h"
@@ -20,21 +19,16 @@ protected:
     static void TearDownTestSuite() {
         delete fresh_;
         fresh_ = nullptr;
-        seen_.clear();
     }
-    // Each clip is run once for all the tests.
-    const std::vector<Alert>& alerts(const std::string& file) {
-        if (const auto it = seen_.find(file); it != seen_.end()) return it->second;
+    std::vector<Alert> alerts(const std::string& file) {
         const fs::path clip = fs::path(MORVO_FOOTAGE) / file;
         if (!fs::exists(clip)) ADD_FAILURE() << clip << " is missing";
-        return seen_[file] = footage_alerts(clip, *fresh_);
+        return footage_alerts(clip, *fresh_);
     }
     static detector::Pipeline* fresh_;
-    static std::map<std::string, std::vector<Alert>> seen_;
 };
 
 detector::Pipeline* Footage::fresh_ = nullptr;
-std::map<std::string, std::vector<Alert>> Footage::seen_;
 
 std::string listed(const std::vector<Alert>& alerts) {
     std::string out;
