@@ -2,8 +2,11 @@
 // the clips where it used to alert with no hand at the mouth stay quiet, the
 // real hands at the mouth still alert, and an alert marked "not biting" is
 // held back on a replay while the other hands at the mouth still alert.
+// A clone without the footage beside it skips these, unless
+// MORVO_REQUIRE_FOOTAGE=1 (as in CI) makes the missing footage a failure.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +18,13 @@ namespace fs = std::filesystem;
 
 class Footage : public ::testing::Test {
 protected:
+    void SetUp() override {
+        if (fs::is_directory(MORVO_FOOTAGE)) return;
+        const char* required = std::getenv("MORVO_REQUIRE_FOOTAGE");
+        if (required && std::string(required) == "1")
+            FAIL() << "the footage is missing: no folder " << MORVO_FOOTAGE;
+        GTEST_SKIP() << "no footage at " << MORVO_FOOTAGE << " (the shared folder beside the clone)";
+    }
     static void SetUpTestSuite() { fresh_ = new detector::Pipeline(MORVO_MODELS); }
     static void TearDownTestSuite() {
         delete fresh_;
