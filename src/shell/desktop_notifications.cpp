@@ -28,15 +28,39 @@ void DesktopNotifications::on_connected(GObject*, GAsyncResult* result, gpointer
     std::lock_guard g(self->lock_);
     self->bus_ = connection;
     if (connection)
-        self->subscription_ = g_dbus_connection_signal_subscribe(connection, nullptr, kName, nullptr, kPath, nullptr,
-                                                                 G_DBUS_SIGNAL_FLAGS_NONE, on_signal, self, nullptr);
+        self->name_watch_ = g_bus_watch_name_on_connection(connection, kName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                           on_server_appeared, on_server_vanished, self, nullptr);
     self->connected_ = true;
     self->connected_signal_.notify_all();
 }
 
+// Signals are heard from the server's unique name alone: any client of the
+// session could otherwise claim a click or a "Not biting" on our notifications.
+void DesktopNotifications::on_server_appeared(GDBusConnection* connection, const gchar*, const gchar* owner,
+                                              gpointer data) {
+    auto* self = static_cast<DesktopNotifications*>(data);
+    self->unsubscribe();
+    self->subscription_ = g_dbus_connection_signal_subscribe(connection, owner, kName, nullptr, kPath, nullptr,
+                                                             G_DBUS_SIGNAL_FLAGS_NONE, on_signal, self, nullptr);
+}
+
+void DesktopNotifications::on_server_vanished(GDBusConnection*, const gchar*, gpointer data) {
+    auto* self = static_cast<DesktopNotifications*>(data);
+    self->unsubscribe();
+    // A server that comes back numbers its notifications afresh.
+    std::lock_guard g(self->lock_);
+    self->ours_.clear();
+}
+
+void DesktopNotifications::unsubscribe() {
+    if (bus_ && subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+    subscription_ = 0;
+}
+
 DesktopNotifications::~DesktopNotifications() {
     if (bus_) {
-        if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+        if (name_watch_) g_bus_unwatch_name(name_watch_);
+        unsubscribe();
         g_object_unref(bus_);
     }
 }

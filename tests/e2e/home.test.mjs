@@ -5,6 +5,7 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { execFileSync } from 'node:child_process';
 import {
   click, installApp, launch, makeHome, processesMatching, sleep, startNotificationServer, textOf, waitUntil,
 } from './app.mjs';
@@ -156,8 +157,18 @@ test('"Not biting" on the notification marks its detection, which the dashboard 
   writeFileSync(home.env.MORVO_TEST_TRIGGER, '');
   await waitUntil(() => notifications.shown().length > 0, 10000, 'a notification');
   assert.match(notifications.shown()[0], /'actions': <\['default', 'Open', 'not-biting', 'Not biting', 'open-journal', 'Open journal'\]>/);
-  notifications.click();
+  // Another program of the session forging the server's signal, to all and
+  // to each client in turn, marks nothing.
   const marks = join(home.appData, 'morvo_detection_marks.json');
+  const forge = (...dest) => execFileSync('gdbus', ['emit', '--session', ...dest, '--object-path', '/org/freedesktop/Notifications',
+    '--signal', 'org.freedesktop.Notifications.ActionInvoked', '1', 'not-biting'], { env: home.env });
+  forge();
+  const names = execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.ListNames'], { env: home.env, encoding: 'utf8' }).match(/':[0-9.]+'/g);
+  for (const name of names) forge('--dest', name.slice(1, -1));
+  await sleep(1500);
+  assert.equal(existsSync(marks), false, 'a forged action marked a detection');
+  notifications.click();
   await waitUntil(() => existsSync(marks), 5000, 'the mark');
   const lines = readFileSync(join(home.appData, 'morvo_detections.log'), 'utf8').split('\n').filter((l) => /^\d{4}-/.test(l));
   assert.deepEqual(JSON.parse(readFileSync(marks, 'utf8')).notBiting, [lines.at(-1).slice(0, 19)]);
