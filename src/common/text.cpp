@@ -57,6 +57,22 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+bool reads_as_stored(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = utf8_sequence_length(text, i);
+        if (n == 0) return false;
+        char32_t c = n == 1 ? static_cast<unsigned char>(text[i])
+                            : static_cast<unsigned char>(text[i]) & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool bidi = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                          (c >= 0x2066 && c <= 0x2069);
+        if (control || bidi) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -15,6 +15,10 @@ std::string os_error_text(const std::error_code& ec);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Valid UTF-8 that reads as it is stored: no control characters and no
+// bidirectional formatting (U+202E turns "con\u202Etxt.html" into "conlmth.txt").
+bool reads_as_stored(std::string_view text);
+
 // Invalid byte sequences become U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

@@ -79,6 +79,10 @@ bool is_plain_file_name(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+bool is_shown_file_name(const std::string& name) {
+    return is_plain_file_name(name) && name.front() != '.' && reads_as_stored(name);
+}
+
 std::filesystem::path unused_file_path(const std::filesystem::path& dir, const std::string& name) {
     const std::filesystem::path plain(name);
     const std::string stem = plain.stem().native();
@@ -138,7 +142,9 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes) {
 Status write_new_file(const std::filesystem::path& path, std::string_view bytes) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0) return os_error(errno);
-    return write_fd(fd.get(), bytes);
+    Status written = write_fd(fd.get(), bytes);
+    if (!written) ::unlink(path.c_str());  // ours since O_EXCL; half a file helps nobody
+    return written;
 }
 
 bool already_exists(const Status& status) { return !status && status.error() == os_error_text(EEXIST); }

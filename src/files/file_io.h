@@ -33,7 +33,8 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes);
 Status sync_file_and_folder(const std::filesystem::path& path);
 
 // Creates the file with these bytes; fails with EEXIST's text when it is
-// already there, so a file that appeared meanwhile is never truncated.
+// already there, so a file that appeared meanwhile is never truncated. A
+// write that fails takes the new file away again.
 Status write_new_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Copies the content byte for byte into a new file (never over an existing one).
@@ -48,6 +49,12 @@ bool path_taken(const std::filesystem::path& path);
 // A name that stays in the folder it is joined to: not empty, ".", ".." and
 // without "/" or NUL.
 bool is_plain_file_name(const std::string& name);
+
+// A plain name the user sees for what it is, for files we put in their
+// folders: not hidden (no leading dot), read as stored (see reads_as_stored).
+bool is_shown_file_name(const std::string& name);
+inline constexpr const char* kNotShownFileName =
+    "the file name must be a plain name without a directory, a leading dot or control characters";
 
 // dir/name when nothing is there (not even a dangling link), else the first
 // free "stem (2).ext", "stem (3).ext", ...; a file is never chosen to be replaced.

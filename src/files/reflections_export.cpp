@@ -10,13 +10,19 @@ Result<std::string> save_reflections_export(const std::string& filename, const s
     const auto found = desktop_dir();
     if (!found) return Error{"Could not locate Desktop directory"};
     const auto& desktop = *found;
-    if (!is_plain_file_name(filename))
-        return Error{"Failed to write export file: the file name must be a plain name without a directory"};
+    if (!is_shown_file_name(filename)) return Error{std::string("Failed to write export file: ") + kNotShownFileName};
     if (auto made = make_directories(desktop); !made)
         return Error{"Failed to create directory for export: " + made.error()};
-    const auto target = desktop / filename;
-    if (auto written = replace_file(target, contents); !written)
-        return Error{"Failed to write export file: " + written.error()};
+    // Never over a file of the user's, nor over an export of the same minute:
+    // the first free "name (2).html"; a file appearing meanwhile moves it on.
+    std::filesystem::path target;
+    Status written = Error{""};
+    do {
+        target = unused_file_path(desktop, filename);
+        written = write_new_file(target, contents);
+    } while (!written && already_exists(written));
+    if (written) written = sync_file_and_folder(target);
+    if (!written) return Error{"Failed to write export file: " + written.error()};
     return utf8_lossy(target.native());
 }
 

@@ -5,8 +5,9 @@
 
 namespace morvo {
 
-// Writes the export document to ~/Desktop/<filename> and returns the full
-// path. Only a plain file name is accepted.
+// Writes the export document to ~/Desktop/<filename>, or to the first free
+// "<name> (2).html", and returns the full path; nothing is replaced. Only a
+// plain, visible file name is accepted.
 Result<std::string> save_reflections_export(const std::string& filename, const std::string& contents);
 
 }  // namespace morvo

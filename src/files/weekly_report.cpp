@@ -37,9 +37,7 @@ Result<SavedReport> save_weekly_report(const std::string& name, const std::strin
     const auto found = desktop_dir();
     if (!found) return Error{"Could not locate Desktop directory"};
     const auto& desktop = *found;
-    // A hidden name would hide the report.
-    if (!is_plain_file_name(name) || name.front() == '.')
-        return Error{"Failed to write export file: the file name must be a plain name without a directory"};
+    if (!is_shown_file_name(name)) return Error{std::string("Failed to write export file: ") + kNotShownFileName};
     if (auto made = make_directories(desktop); !made)
         return Error{"Failed to create directory for export: " + made.error()};
     const std::string stem = free_stem(desktop, name);

@@ -7,17 +7,27 @@
 namespace morvo {
 
 using testing::read_text;
+using testing::with_file_size_limit;
 using testing::write_text;
 
 class ReflectionsExport : public testing::TempHomeTest {};
 
-TEST_F(ReflectionsExport, CreatesTheDesktopAndReplacesASameNamedFile) {
-    const auto first = save_reflections_export("morvo-reflections-2025-03-05_09-05.html", "<html>one</html>");
+TEST_F(ReflectionsExport, CreatesTheDesktopAndNeverReplacesAFile) {
+    const std::string name = "morvo-reflections-2025-03-05_09-05.html";
+    const auto first = save_reflections_export(name, "<html>one</html>");
     ASSERT_TRUE(first);
-    EXPECT_EQ(*first, (home_ / "Desktop" / "morvo-reflections-2025-03-05_09-05.html").native());
-    const auto second = save_reflections_export("morvo-reflections-2025-03-05_09-05.html", "<html>two \xE2\x9C\x93</html>");
+    EXPECT_EQ(*first, (home_ / "Desktop" / name).native());
+    // A second export in the same minute, and the user's own notes.html.
+    const auto second = save_reflections_export(name, "<html>two \xE2\x9C\x93</html>");
     ASSERT_TRUE(second);
+    EXPECT_EQ(*second, (home_ / "Desktop" / "morvo-reflections-2025-03-05_09-05 (2).html").native());
+    EXPECT_EQ(read_text(*first), "<html>one</html>");
     EXPECT_EQ(read_text(*second), "<html>two \xE2\x9C\x93</html>");
+    write_text(home_ / "Desktop" / "notes.html", "mine");
+    const auto third = save_reflections_export("notes.html", "x");
+    ASSERT_TRUE(third);
+    EXPECT_EQ(*third, (home_ / "Desktop" / "notes (2).html").native());
+    EXPECT_EQ(read_text(home_ / "Desktop" / "notes.html"), "mine");
     EXPECT_EQ(log_text(), "");  // the command logs nothing
 }
 
@@ -43,14 +53,19 @@ TEST_F(ReflectionsExport, GoesToTheConfiguredDesktopFolder) {
     EXPECT_EQ(*saved, (home_ / "Schreibtisch" / "r.html").native());
 }
 
-TEST_F(ReflectionsExport, OnlyPlainFileNamesAreWritten) {
-    for (const std::string name : {"", ".", "..", "../escape.html", "sub/dir.html", "/etc/passwd"}) {
+TEST_F(ReflectionsExport, OnlyPlainVisibleFileNamesAreWritten) {
+    for (const std::string name : {"", ".", "..", "../escape.html", "sub/dir.html", "/etc/passwd", ".hidden.html",
+                                   "two\nlines.html", "tab\t.html", "bell\x7f.html", "c1\xC2\x85.html",
+                                   "con\xE2\x80\xAEtxt.html", "isolate\xE2\x81\xA6.html", "\xFF.html"}) {
         const auto r = save_reflections_export(name, "x");
         ASSERT_FALSE(r) << name;
-        EXPECT_EQ(r.error().rfind("Failed to write export file: ", 0), 0u) << name;
+        EXPECT_EQ(r.error(), "Failed to write export file: the file name must be a plain name without a directory, a "
+                             "leading dot or control characters") << name;
     }
     EXPECT_FALSE(std::filesystem::exists(home_ / "escape.html"));
     EXPECT_FALSE(std::filesystem::exists(home_ / "Desktop" / "sub"));
+    EXPECT_FALSE(std::filesystem::exists(home_ / "Desktop")) << "refused before anything is made";
+    EXPECT_TRUE(save_reflections_export("Réflexions 日記.html", "x")) << "letters of any script are fine";
 }
 
 TEST_F(ReflectionsExport, ReportsADesktopThatCannotBeMade) {
@@ -60,11 +75,11 @@ TEST_F(ReflectionsExport, ReportsADesktopThatCannotBeMade) {
     EXPECT_EQ(r.error().rfind("Failed to create directory for export: ", 0), 0u) << r.error();
 }
 
-TEST_F(ReflectionsExport, ReportsAWriteFailure) {
-    std::filesystem::create_directories(home_ / "Desktop" / "taken.html");
-    const auto r = save_reflections_export("taken.html", "x");
+TEST_F(ReflectionsExport, AWriteThatFailsIsReportedAndLeavesNoHalfFile) {
+    const auto r = with_file_size_limit(4, [] { return save_reflections_export("big.html", "more than four bytes"); });
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Failed to write export file: Is a directory (os error 21)");
+    EXPECT_EQ(r.error(), "Failed to write export file: File too large (os error 27)");
+    EXPECT_FALSE(std::filesystem::exists(home_ / "Desktop" / "big.html"));
 }
 
 }  // namespace morvo

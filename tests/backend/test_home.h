@@ -1,7 +1,9 @@
 #pragma once
 // Each test gets its own HOME (and XDG directories) and a captured backend log.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -33,5 +35,21 @@ std::string read_text(const std::filesystem::path& path);
 // (for work that other threads do).
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within = std::chrono::seconds(3));
 void write_text(const std::filesystem::path& path, const std::string& text);
+
+// Runs work with files limited to `bytes`: a write past it fails as a full
+// disk would (EFBIG), even for root, whom permissions do not stop.
+template <class Work>
+auto with_file_size_limit(rlim_t bytes, Work work) {
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    auto result = work();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    return result;
+}
 
 }  // namespace morvo::testing

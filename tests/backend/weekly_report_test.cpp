@@ -62,7 +62,8 @@ TEST_F(WeeklyReport, AFailedPrintKeepsTheDocumentAndLeavesNoPartialPdf) {
 }
 
 TEST_F(WeeklyReport, RefusesNamesThatLeadElsewhereAndReportsAnUnwritableDesktop) {
-    for (const std::string name : {"", ".", "..", ".hidden", "../escape", "sub/dir", "/etc/passwd"}) {
+    for (const std::string name : {"", ".", "..", ".hidden", "../escape", "sub/dir", "/etc/passwd",
+                                   "report\xE2\x80\xAEfdp", "two\nlines"}) {
         const auto r = save_weekly_report(name, "x", copy_as_pdf);
         ASSERT_FALSE(r) << name;
         EXPECT_EQ(r.error().rfind("Failed to write export file: ", 0), 0u) << name;
