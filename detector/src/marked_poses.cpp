@@ -1,7 +1,10 @@
 #include "marked_poses.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "files/not_biting_poses.h"
 
 namespace morvo::detector {
 
@@ -26,12 +29,22 @@ void MarkedPoses::reload_if_changed() {
     seen_ = now;
     poses_.clear();
     if (now.st_ino == 0) return;
-    std::ifstream in(file_);
+    std::ifstream in(file_, std::ios::binary);
+    // Only the newest poses count, at the file's end: a file grown huge costs
+    // no more than its last bytes, and the first line there may be cut.
+    const bool cut = static_cast<size_t>(now.st_size) > kMaxNotBitingPosesBytes;
+    if (cut) in.seekg(now.st_size - static_cast<std::streamoff>(kMaxNotBitingPosesBytes));
     std::string line;
+    if (cut) std::getline(in, line);
     // A line that is not a pose (cut short, edited by hand) is passed over.
     while (std::getline(in, line))
         if (line.size() > kTimestampLength)
             if (auto pose = parse_pose(std::string_view(line).substr(kTimestampLength))) poses_.push_back(*pose);
+    const bool too_many = poses_.size() > kMaxNotBitingPoses;
+    if (too_many) poses_.erase(poses_.begin(), poses_.end() - static_cast<std::ptrdiff_t>(kMaxNotBitingPoses));
+    if (cut || too_many)
+        std::printf("left out: poses marked not biting beyond the newest %zu (the file holds %lld bytes)\n",
+                    poses_.size(), static_cast<long long>(now.st_size));
 }
 
 float MarkedPoses::nearest(const Pose& pose) {

@@ -107,11 +107,26 @@ bool path_exists(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+namespace {
+
+Error too_large(size_t size, size_t max_bytes) {
+    return Error{"The file is too large to read (" + std::to_string(size) + " bytes, at most " +
+                 std::to_string(max_bytes) + ")"};
+}
+
+}  // namespace
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path, size_t max_bytes) {
     auto opened = open_regular_file(path, O_RDONLY);
     if (!opened) return Error{opened.error()};
     Fd fd(*opened);
+    // Refused before a byte is read: reading first would hold the whole file
+    // in memory only to turn it away.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return os_error(errno);
+    if (static_cast<uint64_t>(st.st_size) > max_bytes) return too_large(static_cast<size_t>(st.st_size), max_bytes);
     std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -120,13 +135,15 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
             return os_error(errno);
         }
         if (n == 0) break;
+        // A file still growing stops at the limit too.
+        if (out.size() + static_cast<size_t>(n) > max_bytes) return too_large(out.size() + n, max_bytes);
         out.append(buf, static_cast<size_t>(n));
     }
     return out;
 }
 
-Result<std::string> read_utf8_file(const std::filesystem::path& path) {
-    auto bytes = read_file_bytes(path);
+Result<std::string> read_utf8_file(const std::filesystem::path& path, size_t max_bytes) {
+    auto bytes = read_file_bytes(path, max_bytes);
     if (!bytes) return bytes;
     if (!is_valid_utf8(*bytes)) return Error{"stream did not contain valid UTF-8"};
     return bytes;

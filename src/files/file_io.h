@@ -16,10 +16,15 @@ bool path_exists(const std::filesystem::path& path);
 // path is an error too, never followed.
 Result<int> open_regular_file(const std::filesystem::path& path, int flags, int mode = 0666);
 
-Result<std::string> read_file_bytes(const std::filesystem::path& path);
+// What any whole file read may hold: past it the page could not be handed the
+// text (a JavaScript string's limit is near), and memory would go to waste.
+inline constexpr size_t kMaxReadBytes = size_t{256} << 20;
+
+// Reads the whole file; one larger than max_bytes is refused before it is read.
+Result<std::string> read_file_bytes(const std::filesystem::path& path, size_t max_bytes = kMaxReadBytes);
 
 // Reads the whole file; content that is not UTF-8 is an error.
-Result<std::string> read_utf8_file(const std::filesystem::path& path);
+Result<std::string> read_utf8_file(const std::filesystem::path& path, size_t max_bytes = kMaxReadBytes);
 
 // Creates or truncates the file and writes the bytes in place.
 Status write_file(const std::filesystem::path& path, std::string_view bytes);

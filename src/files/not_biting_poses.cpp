@@ -76,6 +76,12 @@ Status learn_not_biting_pose(const std::string& timestamp) {
     for (const auto& line : lines)
         if (line_of(line, timestamp)) return success();
     lines.push_back(pose);
+    if (lines.size() > kMaxNotBitingPoses) {
+        const size_t dropped = lines.size() - kMaxNotBitingPoses;
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(dropped));
+        log::info("Forgot the " + std::to_string(dropped) + " oldest learned pose(s) to keep the newest " +
+                  std::to_string(kMaxNotBitingPoses));
+    }
     if (auto written = write_lines(*set, lines); !written) return Error{written.error()};
     log::info("Learned the pose of " + timestamp + " as not biting (" + std::to_string(lines.size()) + " in all)");
     return success();

@@ -5,6 +5,7 @@
 // marking a detection copies its pose into the set the detector holds later
 // alerts against, and taking the mark back removes it. Forgetting empties
 // the set; the marks themselves stay.
+#include <cstddef>
 #include <string>
 
 #include "common/result.h"
@@ -13,9 +14,14 @@ namespace morvo {
 
 inline constexpr const char* kDetectionPosesFileName = "morvo_detection_poses.log";
 inline constexpr const char* kNotBitingPosesFileName = "morvo_not_biting_poses.log";
+// The set keeps the newest poses learned, and the detector reads no more than
+// its last bytes: every pose is compared at each alert.
+inline constexpr size_t kMaxNotBitingPoses = 1000;
+inline constexpr size_t kMaxNotBitingPosesBytes = size_t{1} << 20;
 
 // Adds the pose recorded for this detection to the set; nothing when the
-// detector recorded none for it (an older detection).
+// detector recorded none for it (an older detection). Past
+// kMaxNotBitingPoses the oldest learned make room.
 Status learn_not_biting_pose(const std::string& timestamp);
 
 // Removes this detection's pose from the set, if it is there.

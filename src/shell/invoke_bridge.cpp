@@ -1,5 +1,7 @@
 #include "shell/invoke_bridge.h"
 
+#include <malloc.h>
+
 #include <nlohmann/json.hpp>
 
 #include "common/log.h"
@@ -11,6 +13,7 @@ namespace morvo {
 namespace {
 
 constexpr const char* kChannelWorld = "morvo-channel";
+constexpr size_t kLargeReplyBytes = size_t{8} << 20;
 
 struct Bridge {
     WebKitWebView* view;
@@ -80,9 +83,13 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, CommandRes
         pending,
         [](gpointer data) {
             auto* p = static_cast<PendingReply*>(data);
+            const bool large = p->result && p->result.value().is_string() &&
+                               p->result.value().get_ref<const std::string&>().size() > kLargeReplyBytes;
             webkit_script_message_reply_unref(p->reply);
             g_object_unref(p->context);
             delete p;
+            // The heap keeps a freed whole log for later; hand it back now.
+            if (large) ::malloc_trim(0);
         });
 }
 

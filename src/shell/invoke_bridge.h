@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "files/file_io.h"
 #include "host/dispatcher.h"
 
 namespace morvo {
@@ -17,7 +18,8 @@ void install_invoke_bridge(WebKitUserContentManager* manager, WebKitWebView* vie
 
 // Replies past this size are an error text instead: a JavaScript string
 // holds at most 2^31 - 1 characters, and a reply near that would end the app.
-inline constexpr size_t kMaxReplyBytes = size_t{256} << 20;
+// Files are read to the same limit.
+inline constexpr size_t kMaxReplyBytes = kMaxReadBytes;
 
 // The reply as the page gets it: {value} or {error}. A text value goes over
 // as it is, so a large one (a whole log) is never escaped into JSON and

@@ -25,6 +25,7 @@ void handle_line(std::string& line, DetectorStream stream, DetectorLogBuffer& lo
         // An alert held back by a pose the user marked "not biting", in the
         // log so that it can be checked.
         if (line.rfind("held back: ", 0) == 0) log::info("Alert held back: " + line.substr(11));
+        if (line.rfind("left out: ", 0) == 0) log::warn("Left out: " + line.substr(10));
         logs.push("[Python stdout] " + line);
     } else {
         log::debug("[stderr] " + line);

@@ -202,6 +202,20 @@ TEST_F(Commands, AMarkTeachesItsRecordedPoseAndForgettingKeepsTheMarks) {
     EXPECT_EQ(learned(), pose_b + "\n");
 }
 
+TEST_F(Commands, TheLearnedSetKeepsTheNewestThousandPoses) {
+    std::string set;
+    for (int i = 0; i < 1000; ++i) set += "2025-01-01 00:00:00 old" + std::to_string(i) + "\n";
+    testing::write_text(app_dir() / "morvo_not_biting_poses.log", set);
+    const std::string pose = "2025-03-14 09:26:53 " + std::string(20, '1');
+    testing::write_text(app_dir() / "morvo_detection_poses.log", pose + "\n");
+    ASSERT_TRUE(call("set_detection_mark", {{"timestamp", "2025-03-14 09:26:53"}, {"marked", true}}));
+    const std::string learned = testing::read_text(app_dir() / "morvo_not_biting_poses.log");
+    EXPECT_EQ(learned.substr(0, learned.find('\n')), "2025-01-01 00:00:00 old1");
+    EXPECT_EQ(learned.substr(learned.size() - pose.size() - 1), pose + "\n");
+    EXPECT_EQ(call("read_not_biting_poses", json::object()).value(), json(1000));
+    EXPECT_NE(log_text().find("[INFO] Forgot the 1 oldest learned pose(s) to keep the newest 1000"), std::string::npos);
+}
+
 TEST_F(Commands, PluginOperationsReachThePluginsInTheBackground) {
     for (const char* name : {"plugin:autostart|is_enabled", "plugin:autostart|enable", "plugin:autostart|disable",
                              "plugin:notification|is_permission_granted", "plugin:notification|request_permission",

@@ -79,6 +79,15 @@ TEST_F(DetectionLog, InvalidBytesReadAsReplacementCharactersAndTheFileStays) {
     EXPECT_EQ(read_log_file().value(), "2025-03-14 09:26:53 caf\xC3\xA9\r\n");
 }
 
+TEST_F(DetectionLog, ALogTooLargeForThePageIsRefusedUnreadAndStays) {
+    write_text(log_file(), "2025-03-14 09:26:53\n");
+    std::filesystem::resize_file(log_file(), std::uintmax_t{1} << 30);  // sparse: costs no disk
+    const auto r = read_log_file();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Failed to read log file: The file is too large to read (1073741824 bytes, at most 268435456)");
+    EXPECT_EQ(std::filesystem::file_size(log_file()), std::uintmax_t{1} << 30);
+}
+
 TEST_F(DetectionLog, ACombinedLogThatCannotBeCopiedIsWarnedAndTheReadFails) {
     std::filesystem::create_directories(app_dir() / "nailbite_log.txt");
     const auto r = read_log_file();

@@ -81,13 +81,16 @@ TEST_F(Supervisor, ReadinessMarkerOnStdoutEndsTheWatchEarly) {
     EXPECT_NE(log_text().find("[INFO] Python detector is READY - setup complete"), std::string::npos);
 }
 
-TEST_F(Supervisor, AnAlertHeldBackIsInTheBackendLog) {
+TEST_F(Supervisor, AnAlertHeldBackAndPosesLeftOutAreInTheBackendLog) {
     auto& s = with_detector("holds_back");
     ASSERT_TRUE(s.start_detector("silent", std::nullopt));
     EXPECT_TRUE(testing::eventually([&] {
         return log_text().find("[INFO] Alert held back: like a pose marked not biting (0.04 face widths apart)") !=
                std::string::npos;
     })) << log_text();
+    EXPECT_NE(log_text().find("[WARN] Left out: poses marked not biting beyond the newest 1000 (the file holds "
+                              "2097152 bytes)"),
+              std::string::npos);
 }
 
 TEST_F(Supervisor, MarkerOnStderrDoesNotCountAndTheWatchRunsItsThreeSeconds) {

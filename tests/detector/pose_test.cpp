@@ -143,4 +143,28 @@ TEST(MarkedPoses, ReadsTheAppsFileAndNoticesWhenItChanges) {
     EXPECT_EQ(marked.size(), 0u);
 }
 
+TEST(MarkedPoses, OnlyTheNewestPosesAtTheEndOfAHugeFileCountAndTheRestIsSaidToBeLeftOut) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("morvo-marked-huge-" + std::to_string(::getpid()) + ".log");
+    const Pose pose = *pose_at_lips(test_hand(), level_lips({200, 150}, 100), 250);
+    auto shifted = [&pose](int i) {
+        Pose p = pose;
+        for (auto& j : p.joints) j.y += 0.01f * static_cast<float>(i);
+        return p;
+    };
+    {
+        std::ofstream out(file);
+        out << std::string(size_t{3} << 20, 'x') << "\n";  // one line of 3 MiB, never read
+        for (int i = 0; i < 1200; ++i) out << "2025-03-14 09:26:53 " << pose_text(shifted(i)) << "\n";
+    }
+    ::testing::internal::CaptureStdout();
+    MarkedPoses marked(file);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(marked.size(), 1000u);
+    EXPECT_LT(marked.nearest(shifted(1199)), 0.001f);
+    EXPECT_NEAR(marked.nearest(shifted(0)), 2.0f, 0.01f);  // the oldest kept is the 200th
+    EXPECT_EQ(said.rfind("left out: poses marked not biting beyond the newest 1000", 0), 0u) << said;
+    std::filesystem::remove(file);
+}
+
 }  // namespace morvo::detector
