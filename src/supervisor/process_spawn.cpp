@@ -28,6 +28,37 @@ namespace {
     _exit(127);
 }
 
+// The kernel ends the child itself with the app (its parent-death signal),
+// but not what the child started. A small guard joins the child's group and
+// waits on a pipe whose other end only the app holds: when the app ends, in
+// whatever way, the pipe reads as closed and the guard ends the whole group,
+// itself included. Orphaned at once, so the app never has to collect it.
+// Returns the app's end of the pipe, or -1 when no guard could be started.
+int start_group_guard(pid_t group) {
+    int life[2];
+    if (::pipe2(life, O_CLOEXEC) != 0) return -1;
+    static const char kScript[] = "read -r _; kill -KILL -\"$0\" 2>/dev/null";
+    const std::string group_text = std::to_string(group);
+    const char* argv[] = {"sh", "-c", kScript, group_text.c_str(), nullptr};
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        if (::fork() != 0) _exit(0);
+        if (::setpgid(0, group) != 0) _exit(0);  // the child is gone already
+        if (::dup2(life[0], STDIN_FILENO) < 0) _exit(0);
+        ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+        ::execv("/bin/sh", const_cast<char* const*>(argv));
+        _exit(0);
+    }
+    ::close(life[0]);
+    if (middle < 0) {
+        ::close(life[1]);
+        return -1;
+    }
+    int status;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
+    return life[1];
+}
+
 }  // namespace
 
 Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
@@ -125,11 +156,15 @@ Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         return Error{os_error_text(child_errno)};
     }
-    return SpawnedChild{pid, out[0], err[0]};
+    return SpawnedChild{pid, out[0], err[0], start_group_guard(pid)};
 }
 
-std::shared_ptr<ExitWatch> ExitWatch::start(pid_t pid, OnExit on_exit) {
-    std::shared_ptr<ExitWatch> watch(new ExitWatch(pid, std::move(on_exit)));
+ExitWatch::~ExitWatch() {
+    if (group_guard_fd_ >= 0) ::close(group_guard_fd_);
+}
+
+std::shared_ptr<ExitWatch> ExitWatch::start(pid_t pid, OnExit on_exit, int group_guard_fd) {
+    std::shared_ptr<ExitWatch> watch(new ExitWatch(pid, std::move(on_exit), group_guard_fd));
     if (!start_detached_thread([watch] { watch->wait_for_exit(); })) {
         std::lock_guard g(watch->lock_);
         watch->failure_ = "cannot follow the process: " + os_error_text(EAGAIN);

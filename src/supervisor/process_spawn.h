@@ -19,6 +19,9 @@ struct SpawnedChild {
     pid_t pid = -1;
     int stdout_fd = -1;  // read ends, owned by whoever reads them
     int stderr_fd = -1;
+    // Held by the app while the child lives: when the app ends, however it
+    // ends, the child's whole group ends with it. -1 without such a guard.
+    int group_guard_fd = -1;
 };
 
 // A descriptor handed to the child as fd 3, its number named in the
@@ -32,8 +35,9 @@ struct InheritedFd {
 using EnvEntries = std::vector<std::pair<std::string, std::string>>;
 
 // Runs program with args in cwd, stdin and environment inherited (with
-// `env` set over it). The kernel kills the child when the spawning thread's
-// process ends.
+// `env` set over it), in a process group of its own. The kernel kills the
+// child when the spawning thread's process ends, and its group guard the rest
+// of its group.
 Result<SpawnedChild> spawn_with_pipes(const std::filesystem::path& program,
                                       const std::vector<std::string>& args,
                                       const std::filesystem::path& cwd,
@@ -48,8 +52,12 @@ public:
     // wait status and whether kill() ended it.
     using OnExit = std::function<void(int status, bool killed)>;
 
-    // Starts following pid, a child of this process.
-    static std::shared_ptr<ExitWatch> start(pid_t pid, OnExit on_exit = {});
+    // Starts following pid, a child of this process; holds its group guard
+    // (SpawnedChild::group_guard_fd) until the watch goes.
+    static std::shared_ptr<ExitWatch> start(pid_t pid, OnExit on_exit = {}, int group_guard_fd = -1);
+    ~ExitWatch();
+    ExitWatch(const ExitWatch&) = delete;
+    ExitWatch& operator=(const ExitWatch&) = delete;
 
     // The raw wait status once the child has ended, nullopt while it runs; an
     // error text when it could not be followed.
@@ -60,11 +68,13 @@ public:
     Status kill();
 
 private:
-    ExitWatch(pid_t pid, OnExit on_exit) : pid_(pid), on_exit_(std::move(on_exit)) {}
+    ExitWatch(pid_t pid, OnExit on_exit, int group_guard_fd)
+        : pid_(pid), on_exit_(std::move(on_exit)), group_guard_fd_(group_guard_fd) {}
     void wait_for_exit();
 
     const pid_t pid_;
     const OnExit on_exit_;
+    const int group_guard_fd_;
     mutable std::mutex lock_;
     bool killed_ = false;  // guarded by lock_
     std::optional<int> status_;

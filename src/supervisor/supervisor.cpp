@@ -164,7 +164,8 @@ Result<std::string> DetectorSupervisor::start_with_env(const DetectorSettings& s
     auto on_exit = [watched, report = camera_unavailable_, settings](int status, bool killed) {
         if (!killed && watched->load() && camera_unavailable(status) && report) report(settings);
     };
-    state_.child = DetectorChild{pid, ExitWatch::start(pid, on_exit), streams, preview_run, settings};
+    state_.child = DetectorChild{pid, ExitWatch::start(pid, on_exit, spawned->group_guard_fd), streams, preview_run,
+                                 settings};
 
     const auto started = std::chrono::steady_clock::now();
     for (;;) {

@@ -1,7 +1,7 @@
 // Starting, watching and killing the detector from the real window.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, chmodSync } from 'node:fs';
+import { copyFileSync, mkdirSync, chmodSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir, fixtures, installApp, launch, makeHome, processesMatching, waitUntil, sleep } from './app.mjs';
 
@@ -72,6 +72,35 @@ test('the detector dies with the app even when the app is killed outright', asyn
   process.kill(Number(appPid), 'SIGKILL');
   await waitUntil(() => processesMatching(detectorPattern).length === 0, 3000, 'the detector to go');
   await sleep(100);
+});
+
+test('what the detector started ends too when the app is killed outright', async () => {
+  const home = makeHome();
+  const binary = installApp(home, 'leaves_children');
+  const app = await launch(home, { binary });
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  assert.ok((await app.session.invoke('start_detector', { alert: 'silent' })).value);
+  let helper = 0;
+  await waitUntil(async () => {
+    const logs = (await app.session.invoke('get_detector_logs', {})).value ?? [];
+    helper = Number(logs.find((l) => l.startsWith('[Python stdout] helper '))?.slice(23) ?? 0);
+    return helper > 0;
+  }, 5000, 'the helper');
+  const [appPid] = processesMatching(`^${binary}`);
+  process.kill(Number(appPid), 'SIGKILL');
+  // Gone, or a zombie left for whoever adopted it to collect.
+  const ended = () => {
+    try {
+      const stat = readFileSync(`/proc/${helper}/stat`, 'utf8');
+      return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) === 'Z';
+    } catch {
+      return true;
+    }
+  };
+  await waitUntil(ended, 3000, 'the helper to go');
 });
 
 test('the packaged detector starts through the supervisor, is ready inside the watch and is killed by stop', async () => {
