@@ -272,6 +272,9 @@ CommandTable build_command_table(const CommandTargets& targets) {
         if (keep) keep(raw["on"].get<bool>());
         return json(nullptr);
     });
+    table.add("read_panel", RunOn::Background, no_args([present = targets.panel_present]() -> CommandResult {
+        return json(present && present());
+    }));
     add_app_commands(table, targets.detector, targets.controls, targets.window);
     add_report_commands(table, targets.print_pdf);
     add_plugin_commands(table, targets.autostart, targets.notifications, targets.opener);

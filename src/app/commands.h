@@ -21,6 +21,8 @@ struct CommandTargets {
     PdfRenderer print_pdf;
     // Whether closing the window hides it (detection goes on) or ends the app.
     std::function<void(bool)> keep_watching;
+    // Whether a panel shows the tray item, without which closing ends the app.
+    std::function<bool()> panel_present;
 };
 
 CommandTable build_command_table(const CommandTargets& targets);

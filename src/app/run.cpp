@@ -27,6 +27,7 @@
 #include "shell/link_opener.h"
 #include "shell/pdf_printer.h"
 #include "shell/screen_lock_watch.h"
+#include "shell/status_host_watch.h"
 #include "shell/tray_indicator.h"
 #include "shell/xdg_autostart.h"
 
@@ -150,7 +151,7 @@ int run(int argc, char** argv) {
         });
     static const CommandTable table =
         build_command_table({detector, controls, main_window, autostart, notifications, opener, print_html_to_pdf,
-                             [](bool on) { shell.set_keep_watching(on); }});
+                             [](bool on) { shell.set_keep_watching(on); }, [] { return shell.panel_present(); }});
     static Dispatcher dispatcher(table);
 
     // While the page rests (window hidden or minimised), the backend follows the log for it.
@@ -159,6 +160,7 @@ int run(int argc, char** argv) {
     follow_desktop_color_scheme();
     show_tray_indicator(controls, {[] { shell.open_window(); }, [] { shell.quit(); },
                                    [] { shell.report_watch_state_change(); }});
+    watch_status_host([](bool present) { shell.set_panel_present(present); });
     watch_screen_lock([](bool locked) {
         if (locked) screen_lock.locked();
         else screen_lock.unlocked();

@@ -201,8 +201,9 @@ void AppShell::report_watch_state_change() {
 
 gboolean AppShell::on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
     auto* self = static_cast<AppShell*>(data);
-    if (self->keep_watching_ && !self->quitting_) {
+    if (self->keep_watching_ && self->panel_present_ && !self->quitting_) {
         log::info("Main window closed to the tray: detection goes on");
+        self->closed_to_tray_ = true;
         gtk_widget_hide(window);
         return TRUE;
     }
@@ -210,8 +211,20 @@ gboolean AppShell::on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
     return FALSE;  // the close goes ahead
 }
 
+void AppShell::set_panel_present(bool present) {
+    panel_present_ = present;
+    if (!present && closed_to_tray_) {
+        log::info("The panel went away: the window closed to it is shown again");
+        open_window();
+    }
+    if (view_)
+        webkit_web_view_evaluate_javascript(view_, "window.dispatchEvent(new CustomEvent('morvo-panel'));", -1,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 void AppShell::open_window() {
     if (!window_) return;
+    closed_to_tray_ = false;
     gtk_widget_show(window_);
     gtk_window_deiconify(GTK_WINDOW(window_));
     gtk_window_present(GTK_WINDOW(window_));

@@ -47,9 +47,13 @@ public:
     // Another of its actions was chosen ("not-biting"): tell the page only.
     void report_notification_action(uint32_t id, const std::string& action);
 
-    // Closing the window hides it while this is on (detection goes on);
-    // off, closing ends the app. Any thread.
+    // Closing the window hides it while this is on and a panel shows the tray
+    // item (detection goes on); otherwise closing ends the app. Any thread.
     void set_keep_watching(bool on) { keep_watching_ = on; }
+    // Main thread: whether a panel shows tray items. One that goes away while
+    // the window is hidden brings the window back; the page is told.
+    void set_panel_present(bool present);
+    bool panel_present() const { return panel_present_; }
     // Main thread: tells the page that watching, paused or stopped changed.
     void report_watch_state_change();
     // Any thread: a detection came while the page rests (window hidden).
@@ -77,6 +81,8 @@ private:
     std::string origin_;
     GtkWidget* window_ = nullptr;
     std::atomic<bool> keep_watching_{false};
+    std::atomic<bool> panel_present_{false};
+    bool closed_to_tray_ = false;
     std::function<void(bool)> hidden_changed_;
     bool hidden_ = false;
     bool quitting_ = false;

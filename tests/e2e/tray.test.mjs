@@ -15,18 +15,23 @@ afterEach(async () => {
   cleanup = [];
 });
 
-/** The stand-in panel, and the first item that registers with it: {sender, path}. */
-async function panel(home) {
-  const watcher = spawn(join(buildDir, 'tests', 'fake_status_watcher'), [], { env: home.env, stdio: ['ignore', 'pipe', 'inherit'] });
+/**
+ * The stand-in panel ('no-host': a watcher without a host), and the first item
+ * that registers with it: {sender, path}; hostGoes() takes its host away.
+ */
+async function panel(home, ...args) {
+  const watcher = spawn(join(buildDir, 'tests', 'fake_status_watcher'), args, { env: home.env, stdio: ['ignore', 'pipe', 'inherit'] });
   cleanup.push(async () => watcher.kill('SIGTERM'));
   let out = '';
   watcher.stdout.on('data', (d) => (out += d));
   await waitUntil(() => out.includes('ready'), 5000, 'the panel');
-  return async () => {
+  const item = async () => {
     await waitUntil(() => /^item /m.test(out), 10000, 'the tray item');
     const [, sender, service] = /^item (\S+) (\S+)$/m.exec(out);
     return { sender, path: service.startsWith('/') ? service : '/StatusNotifierItem' };
   };
+  item.hostGoes = () => watcher.kill('SIGUSR1');
+  return item;
 }
 
 const gdbus = (home, dest, path, method, ...args) =>
@@ -123,6 +128,66 @@ test('with keep watching on, closing hides the window, detection goes on, and th
   await waitUntil(() => !running(), 5000, 'the detector to end with it');
 });
 
+/** The app with keep watching on and the detector running, and the settings page shown. */
+async function watchingWithKeepWatchingOn(panelArgs) {
+  const home = makeHome();
+  const binary = installApp(home, 'watching');
+  const item = panelArgs ? await panel(home, ...panelArgs) : null;
+  const app = await launch(home, { binary });
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  const detector = join(home.root, 'app', 'resources', '_up_', 'python', 'dist', 'morvo', 'morvo');
+  const s = app.session;
+  await s.invoke('set_keep_watching', { on: true });
+  await s.invoke('start_detector', { alert: 'silent' });
+  await click(s, 'nav a.nav-item[href="/settings"]');
+  await s.waitFor(`return !!document.querySelector('[data-testid="no-panel"]')`);
+  return { home, s, item, running: () => processesMatching(detector).length === 1 };
+}
+const noPanelNote = (s) => s.execute(`return document.querySelector('[data-testid="no-panel"]').textContent.trim()`);
+const NO_PANEL = 'No panel to keep Morvo in: closing the window ends it.';
+
+test('without a panel to show the tray item, closing ends the app and the detector, and the settings say why', async () => {
+  for (const panelArgs of [null, ['no-host']]) {
+    const { home, s, running } = await watchingWithKeepWatchingOn(panelArgs);
+    await waitUntil(async () => (await noPanelNote(s)) === NO_PANEL, 5000, 'the note');
+    assert.ok(running());
+    await s.closeWindow().catch(() => {}); // the app may end before the driver answers
+    await waitUntil(() => home.readBackendLog().includes('[INFO] Application shutting down'), 10000, 'the app to end');
+    assert.ok(!home.readBackendLog().includes('closed to the tray'), String(panelArgs));
+    await waitUntil(() => !running(), 5000, 'the detector to end with it');
+    for (const c of cleanup.splice(0).reverse()) await c();
+  }
+});
+
+test('a panel whose host goes away brings a hidden window back; closing then ends the app', async () => {
+  // Hidden in the panel as its host goes: the window comes back (the driver
+  // took it for closed, so the panel's menu ends the app).
+  let { home, item, s, running } = await watchingWithKeepWatchingOn([]);
+  let tray = await item();
+  assert.equal(await noPanelNote(s), '');
+  await s.closeWindow();
+  await waitUntil(() => mapState() === 'IsUnMapped', 5000, 'the window to hide');
+  item.hostGoes();
+  await waitUntil(() => mapState() === 'IsViewable', 5000, 'the window back');
+  assert.ok(home.readBackendLog().includes('[INFO] The panel went away: the window closed to it is shown again'));
+  assert.ok(running());
+  choose(home, tray, 'Quit');
+  await waitUntil(() => !running(), 10000, 'the app and the detector to end');
+  for (const c of cleanup.splice(0).reverse()) await c();
+
+  // Gone while the window is shown: the settings say so, and closing ends the app.
+  ({ home, item, s, running } = await watchingWithKeepWatchingOn([]));
+  await item();
+  item.hostGoes();
+  await waitUntil(async () => (await noPanelNote(s)) === NO_PANEL, 5000, 'the note');
+  await s.closeWindow().catch(() => {});
+  await waitUntil(() => home.readBackendLog().includes('[INFO] Application shutting down'), 10000, 'the app to end');
+  await waitUntil(() => !running(), 5000, 'the detector to end with it');
+});
+
 test('a second launch brings a window closed to the tray back', async () => {
   const { home, app, binary } = await start();
   await app.session.invoke('set_keep_watching', { on: true });
@@ -136,6 +201,7 @@ test('a window closed to the tray rests, and a detection still raises its notifi
   const home = makeHome();
   const notifications = await startNotificationServer(home);
   cleanup.push(async () => notifications.stop());
+  await panel(home);
   const { app, running } = await (async () => {
     const binary = installApp(home, 'watching');
     const app = await launch(home, { binary });

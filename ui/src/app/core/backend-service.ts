@@ -51,6 +51,8 @@ export interface CommandMap {
     result: WatchState;
   };
   set_keep_watching: { args: { on: boolean }; result: null };
+  /** Whether a panel shows the tray item; the page hears 'morvo-panel' when that changes. */
+  read_panel: { args: Record<string, never>; result: boolean };
   /** The detections the user marked as not biting, by timestamp (YYYY-MM-DD HH:MM:SS). */
   read_detection_marks: { args: Record<string, never>; result: string[] };
   set_detection_mark: { args: { timestamp: string; marked: boolean }; result: string[] };

@@ -54,6 +54,9 @@ export class Settings implements OnInit, OnDestroy {
   protected readonly audioError = signal<string | null>(null);
   protected readonly autostartEnabled = signal(false);
   protected readonly keepWatching = signal(keepsWatching());
+  /** Whether the desktop's panel shows Morvo; without it, closing the window ends the app. */
+  protected readonly panelPresent = signal(true);
+  private readonly followPanel = (): void => void this.readPanel();
   protected readonly currentTheme = this.theme.themePreference;
   /** Notification state lives in the service; this mirrors it for the template. */
   protected readonly notificationsOn = signal(false);
@@ -66,6 +69,10 @@ export class Settings implements OnInit, OnDestroy {
 
   async ngOnInit(): Promise<void> {
     this.refreshNotificationState();
+    if (inDesktopShell()) {
+      window.addEventListener('morvo-panel', this.followPanel);
+      void this.readPanel();
+    }
     try {
       await this.dashboard.getDetectionLogFilePath();
     } catch (error) {
@@ -80,6 +87,15 @@ export class Settings implements OnInit, OnDestroy {
 
   ngOnDestroy(): void {
     this.discardPlayer();
+    window.removeEventListener('morvo-panel', this.followPanel);
+  }
+
+  private async readPanel(): Promise<void> {
+    try {
+      this.panelPresent.set(await this.backend.invoke('read_panel'));
+    } catch (error) {
+      console.error('Error reading whether a panel shows Morvo:', error);
+    }
   }
 
   protected pickSound(value: string): void {
