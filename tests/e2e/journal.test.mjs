@@ -4,6 +4,7 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { appBinary, click, descendants, launch, makeHome, processesMatching, sleep, textOf, typeInto, waitUntil } from './app.mjs';
 
 let cleanup = [];
@@ -113,7 +114,7 @@ const refuseDisk = (home) => {
 };
 const allowDisk = (home) => rmSync(join(home.appData, 'morvo_journal.json'), { recursive: true, force: true });
 
-test('a save that neither storage nor disk takes is reported in a dialog and keeps what was typed', async () => {
+test('a save that the journal file does not take is reported in a dialog and keeps what was typed', async () => {
   const { home, s } = await openJournal();
   refuseDisk(home);
   // Fill the origin's storage so that the next write fails.
@@ -127,7 +128,10 @@ test('a save that neither storage nor disk takes is reported in a dialog and kee
   await typeInto(s, '#entry-note', 'x'.repeat(300));
   await click(s, 'app-journal-entry-form .save');
   await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the alert');
-  assert.deepEqual(await appAlert(s), { title: 'Morvo', text: 'Failed to save reflection. Please try again.' });
+  assert.deepEqual(await appAlert(s), {
+    title: 'Morvo',
+    text: 'Failed to save reflection. Please try again. The journal file could not be written.',
+  });
   // No web dialog titled with the page's address.
   assert.equal(await s.call('GET', '/alert/text').catch(() => null), null);
   await click(s, 'dialog.app-alert .app-alert-ok');
@@ -137,19 +141,9 @@ test('a save that neither storage nor disk takes is reported in a dialog and kee
   assert.equal(await s.execute(`return document.querySelector('#entry-note').value.length`), 300);
 });
 
-/** Makes the page's next write to local storage fail, as a full storage does. */
-const refuseNextWrite = (s) =>
-  s.execute(`const write = Storage.prototype.setItem;
-    Storage.prototype.setItem = function () {
-      Storage.prototype.setItem = write;
-      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-    };
-    return true;`);
-
 test('a refused save retried is stored once, and a refused delete leaves the entry everywhere', async () => {
   const { home, s } = await openJournal();
   await click(s, 'app-mood-picker button[aria-label="Happy"]');
-  await refuseNextWrite(s);
   refuseDisk(home);
   await click(s, 'app-journal-entry-form .save');
   await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the alert');
@@ -159,16 +153,16 @@ test('a refused save retried is stored once, and a refused delete leaves the ent
   await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
   const stored = () => s.execute(`return JSON.parse(localStorage.getItem('morvo_journal_entries')).length`);
   assert.equal(await stored(), 1);
+  assert.equal(JSON.parse(readFileSync(join(home.appData, 'morvo_journal.json'), 'utf8')).length, 1);
   assert.equal(await subtitleOfList(s), '1 entries');
 
   await click(s, 'app-reflection-item');
   await s.waitFor(`return !!document.querySelector('[role="dialog"]')`);
   await click(s, '[role="dialog"] .danger .destructive');
-  await refuseNextWrite(s);
   refuseDisk(home);
   await click(s, '[role="dialog"] .confirm .destructive');
   await waitUntil(async () => (await appAlert(s)) !== null, 5000, 'the alert');
-  assert.equal((await appAlert(s)).text, 'Failed to delete entry. Please try again.');
+  assert.equal((await appAlert(s)).text, 'Failed to delete entry. Please try again. The journal file could not be written.');
   await click(s, 'dialog.app-alert .app-alert-ok');
   assert.equal(await s.execute(`return !!document.querySelector('[role="dialog"]')`), true);
   // Leaving the page and coming back reads the journal service afresh.
@@ -262,6 +256,60 @@ test('when the web view cannot keep its storage, reflections are kept all the sa
   assert.equal(await subtitleOfList(s), '1 entries');
   assert.equal(await textOf(s, 'app-reflection-item .emoji'), '😢');
   await app.stop();
+});
+
+test('a reflection the disk refuses is reported with the reason and kept in the form, and a retry saves it once', async () => {
+  const home = makeHome();
+  cleanup.push(async () => home.remove());
+  mkdirSync(home.appData, { recursive: true });
+  // The app in a mount namespace of its own, with its data folder on a small file system.
+  const binary = join(home.root, 'morvo-small-disk');
+  writeFileSync(binary, `#!/bin/sh\nexec unshare -m --propagation private sh -c 'mount -t tmpfs -o size=2m tmpfs "$0" && exec "$@"' '${home.appData}' '${appBinary}' "$@"\n`, { mode: 0o755 });
+  const app = await launch(home, { binary });
+  cleanup.push(async () => app.stop());
+  const s = app.session;
+  const [pid] = appTree(home);
+  const data = `/proc/${pid}/root${home.appData}`;
+  const journalFile = join(data, 'morvo_journal.json');
+  const filler = join(data, 'filler');
+  try {
+    writeFileSync(filler, Buffer.alloc(4 << 20));
+  } catch (error) {
+    assert.equal(error.code, 'ENOSPC'); // full, as meant
+  }
+  const refused = async (reason) => {
+    await waitUntil(async () => (await appAlert(s)) !== null, 10000, 'the alert');
+    assert.deepEqual(await appAlert(s), { title: 'Morvo', text: `Failed to save reflection. Please try again. ${reason}` });
+    await click(s, 'dialog.app-alert .app-alert-ok');
+    assert.equal(await s.execute(`return document.querySelector('#entry-note').value`), 'after lunch');
+    assert.equal(await s.execute(`return !!document.querySelector('[data-testid="today-saved"]')`), false);
+  };
+
+  await s.execute(`location.href = '/journal'; return true;`);
+  await s.waitFor(`return !!document.querySelector('app-mood-picker')`);
+  await click(s, 'app-mood-picker button[aria-label="Happy"]');
+  await typeInto(s, '#entry-note', 'after lunch');
+  await click(s, 'app-journal-entry-form .save');
+  await refused('The disk is full.');
+
+  rmSync(filler);
+  await click(s, 'app-journal-entry-form .save');
+  await s.waitFor(`return !!document.querySelector('[data-testid="today-saved"]')`);
+  assert.deepEqual(JSON.parse(readFileSync(journalFile, 'utf8')).map((e) => e.note), ['after lunch']);
+
+  // The data folder turns read-only: an edit is refused too, and the dialog keeps it.
+  // (A read-only mount over the folder: the backend log keeps its open file.)
+  execFileSync('nsenter', ['-t', pid, '-m', 'sh', '-c', 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0"', home.appData]);
+  await click(s, 'app-reflection-item');
+  await s.waitFor(`return !!document.querySelector('[role="dialog"]')`);
+  await click(s, '[aria-label="Edit reflection"]');
+  await typeInto(s, '#edit-note', 'after a long lunch');
+  await click(s, '[role="dialog"] .edit-buttons .primary');
+  await waitUntil(async () => (await appAlert(s)) !== null, 10000, 'the alert');
+  assert.equal((await appAlert(s)).text, 'Failed to save changes. Please try again. The disk is read-only.');
+  await click(s, 'dialog.app-alert .app-alert-ok');
+  assert.equal(await s.execute(`return document.querySelector('#edit-note').value`), 'after a long lunch');
+  assert.deepEqual(JSON.parse(readFileSync(journalFile, 'utf8')).map((e) => e.note), ['after lunch']);
 });
 
 test('an unreadable journal of 3 MB is kept aside once, on disk, the user is told where, and saving goes on', async () => {

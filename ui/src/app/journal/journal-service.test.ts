@@ -4,6 +4,7 @@ import { AlertDialogService } from '../core/alert-dialog-service';
 import { FakeIpc } from '../testing/fake-ipc';
 import { JOURNAL_KEY, JournalEntry, JournalService, UNREADABLE_JOURNAL_KEY_PREFIX, setAsideNotice } from './journal-service';
 import { normalizeMood } from './moods';
+import { JournalSaveError, plainSaveReason, saveFailureText } from './save-failure';
 
 // Thursday 13 March 2025, 10:00 local time.
 const NOW = new Date(2025, 2, 13, 10, 0);
@@ -273,7 +274,7 @@ describe('JournalService in the desktop shell', () => {
           throw 'Failed to save journal file: No space left on device (os error 28)';
         });
 
-  it('saves to local storage and to the file, and counts a save that either of them took', async () => {
+  it('counts a save once the file took it: local storage refusing is no failure, the file refusing is, with its reason', async () => {
     const journal = service();
     const first = await journal.createEntry({ mood: 'happy' });
     expect(JSON.parse(disk!)).toEqual(storedItems());
@@ -281,10 +282,42 @@ describe('JournalService in the desktop shell', () => {
     refuse('local');
     const second = await journal.createEntry({ mood: 'sad' });
     expect(JSON.parse(disk!).map((e: JournalEntry) => e.id)).toEqual([first.id, second.id]);
+    vi.mocked(Storage.prototype.setItem).mockRestore();
 
+    const before = { disk, local: localStorage.getItem(JOURNAL_KEY) };
     refuse('file');
-    await expect(journal.createEntry({ mood: 'bad' })).rejects.toThrow('The quota has been exceeded.');
+    const failure = await journal.createEntry({ mood: 'bad' }).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(JournalSaveError);
+    expect(saveFailureText('Failed to save reflection. Please try again.', failure)).toBe(
+      'Failed to save reflection. Please try again. The disk is full.',
+    );
+    // Neither store holds the change that was reported as failed.
+    expect({ disk, local: localStorage.getItem(JOURNAL_KEY) }).toEqual(before);
     expect((await journal.getEntries()).map((e) => e.mood)).toEqual(['happy', 'sad']);
+
+    // Space again: the retry saves the reflection once.
+    ipc.on('save_journal', ({ contents }) => {
+      disk = contents as string;
+      return null;
+    });
+    await journal.createEntry({ mood: 'bad' });
+    expect(JSON.parse(disk!).map((e: JournalEntry) => e.mood)).toEqual(['happy', 'sad', 'bad']);
+    expect(storedItems().map((e: JournalEntry) => e.mood)).toEqual(['happy', 'sad', 'bad']);
+  });
+
+  it('says in plain words why the journal file refused a change', () => {
+    const cases: [string, string][] = [
+      ['Failed to save journal file: No space left on device (os error 28)', 'The disk is full.'],
+      ['Failed to save journal file: Read-only file system (os error 30)', 'The disk is read-only.'],
+      ['Failed to save journal file: Permission denied (os error 13)', 'Morvo may not write to its data folder.'],
+      ['Failed to save journal file: Disk quota exceeded (os error 122)', 'The disk quota is used up.'],
+      ['Failed to save journal file: Too many links (os error 31)', 'The journal file could not be written.'],
+      ['no session', 'The journal file could not be written.'],
+    ];
+    for (const [backend, plain] of cases) expect(plainSaveReason(backend)).toBe(plain);
+    expect(saveFailureText('Failed to delete entry. Please try again.', new Error('x'))).toBe(
+      'Failed to delete entry. Please try again.',
+    );
   });
 
   it('puts back what local storage lost: missing entries, later edits, or the whole journal', async () => {

@@ -3,6 +3,7 @@ import { AlertDialogService } from '../core/alert-dialog-service';
 import { BackendService, inDesktopShell } from '../core/backend-service';
 import { addCalendarDays, startOfDay } from '../core/local-dates';
 import { MOODS, MoodType, moodValue, normalizeMood } from './moods';
+import { JournalSaveError, plainSaveReason } from './save-failure';
 
 /** One reflection. Fields the program does not know are kept as they were stored. */
 export interface JournalEntry {
@@ -121,7 +122,7 @@ export function mergeJournals(local: unknown[] | null, disk: unknown[] | null): 
 /**
  * The journal: all reflections, kept in local storage under one key and, in
  * the desktop shell, in a file that the backend writes to disk before a save
- * is reported. Operations run one at a time, in the order they were called.
+ * is reported (a save the file refused fails with a JournalSaveError). Operations run one at a time, in the order they were called.
  */
 @Injectable({ providedIn: 'root' })
 export class JournalService {
@@ -431,7 +432,13 @@ export class JournalService {
     }
   }
 
-  /** Saved when local storage or the journal file took it; fails only when neither did. */
+  /**
+   * In the shell, saved once the journal file is on disk: local storage is
+   * written later by the web view and a write it cannot make is dropped
+   * silently, so only the file is proof. Local storage follows the file and
+   * is left as it was when the file refused the change, so that a retry
+   * saves it once. Without the file, saved when local storage took it.
+   */
   private async save(): Promise<void> {
     try {
       if (this.blockedBy) throw this.blockedBy;
@@ -440,21 +447,19 @@ export class JournalService {
         items.splice(Math.min(index, items.length), 0, item);
       }
       const text = JSON.stringify(items);
-      let localFailure: unknown = null;
-      try {
-        localStorage.setItem(JOURNAL_KEY, text);
-      } catch (error) {
-        localFailure = error;
-      }
       if (!this.fileWritable) {
-        if (localFailure) throw localFailure;
+        localStorage.setItem(JOURNAL_KEY, text);
         return;
       }
       try {
         await this.backend.invoke('save_journal', { contents: text });
       } catch (error) {
-        if (localFailure) throw localFailure;
-        console.error('[JournalService] The journal file could not be saved; local storage holds the change:', error);
+        throw new JournalSaveError(plainSaveReason(error));
+      }
+      try {
+        localStorage.setItem(JOURNAL_KEY, text);
+      } catch (error) {
+        console.error('[JournalService] Local storage did not take the change; the journal file holds it:', error);
       }
     } catch (error) {
       console.error('Error saving journal entries:', error);

@@ -12,6 +12,7 @@ import { timeOfDay } from './journal-dates';
 import { getMoodEmoji } from './moods';
 import { ReflectionDetailModal } from './reflection-detail-modal';
 import { ReflectionItem } from './reflection-item';
+import { saveFailureText } from './save-failure';
 
 /** Today's reflection, the last 30 days' insights and every past reflection. */
 @Component({
@@ -60,7 +61,7 @@ export class Journal implements OnInit {
     } catch (error) {
       console.error('Error saving reflection:', error);
       this.form()?.onSaveError();
-      await this.dialogs.alert('Failed to save reflection. Please try again.');
+      await this.dialogs.alert(saveFailureText('Failed to save reflection. Please try again.', error));
     }
   }
 

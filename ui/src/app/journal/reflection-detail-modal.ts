@@ -6,6 +6,7 @@ import { longDate, timeOfDay } from './journal-dates';
 import { MoodPicker } from './mood-picker';
 import { MoodType, feelingsFor, getMoodEmoji, getMoodLabel } from './moods';
 import { NoteField } from './note-field';
+import { saveFailureText } from './save-failure';
 import { showSavedBanner } from './saved-banner';
 import { TagSelector } from './tag-selector';
 
@@ -89,7 +90,7 @@ export class ReflectionDetailModal implements OnInit {
       this.entryUpdated.emit(updated);
     } catch (error) {
       console.error('Error updating entry:', error);
-      await this.dialogs.alert('Failed to save changes. Please try again.');
+      await this.dialogs.alert(saveFailureText('Failed to save changes. Please try again.', error));
     } finally {
       this.isSaving.set(false);
     }
@@ -106,7 +107,7 @@ export class ReflectionDetailModal implements OnInit {
       this.close.emit();
     } catch (error) {
       console.error('Error deleting entry:', error);
-      await this.dialogs.alert('Failed to delete entry. Please try again.');
+      await this.dialogs.alert(saveFailureText('Failed to delete entry. Please try again.', error));
     } finally {
       this.isDeleting.set(false);
       this.showDeleteConfirm.set(false);

@@ -2,6 +2,7 @@ import { Component, inject, output, signal, viewChild } from '@angular/core';
 import { BookOpen } from 'lucide-angular';
 import { JournalEntryForm } from '../journal/journal-entry-form';
 import { EntryInput, JournalService } from '../journal/journal-service';
+import { saveFailureText } from '../journal/save-failure';
 import { StepCard } from './step-card';
 
 export const FIRST_ENTRY_NOTE = 'First entry from welcome setup!';
@@ -71,7 +72,7 @@ export class JournalStep {
       this.completed.emit();
     } catch (error) {
       console.error('Failed to save journal entry:', error);
-      this.saveError.set('Failed to save entry. Please try again.');
+      this.saveError.set(saveFailureText('Failed to save entry. Please try again.', error));
       this.form()?.onSaveError();
     }
   }
