@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "supervisor/camera_check.h"
+#include "watching/camera_check.h"
 #include "supervisor/camera_devices.h"
-#include "supervisor/watch_controls.h"
+#include "watching/watch_controls.h"
 #include "files/detection_log.h"
 #include "files/detection_marks.h"
 #include "files/journal_file.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The one table of what the page may call: the app's commands and the
 // plug-ins' operations.
-#include "supervisor/watch_controls.h"
+#include "watching/watch_controls.h"
 #include "supervisor/supervisor.h"
 #include "files/weekly_report.h"
 #include "host/command_table.h"

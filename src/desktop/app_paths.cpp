@@ -1,9 +1,9 @@
-#include "shell/app_paths.h"
+#include "desktop/app_paths.h"
 
 #include <cstdlib>
 
 #include "common/user_dirs.h"
-#include "shell/xdg_autostart.h"
+#include "desktop/xdg_autostart.h"
 
 namespace morvo {
 

@@ -1,4 +1,4 @@
-#include "shell/desktop_appearance.h"
+#include "desktop/desktop_appearance.h"
 
 #include <gtk/gtk.h>
 

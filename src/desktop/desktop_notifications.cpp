@@ -1,6 +1,6 @@
-#include "shell/desktop_notifications.h"
+#include "desktop/desktop_notifications.h"
 
-#include "shell/app_paths.h"
+#include "desktop/app_paths.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "shell/download_handler.h"
+#include "desktop/download_handler.h"
 
 #include <nlohmann/json.hpp>
 

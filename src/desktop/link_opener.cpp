@@ -1,9 +1,9 @@
-#include "shell/link_opener.h"
+#include "desktop/link_opener.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "shell/invoke_bridge.h"
+#include "host/same_origin.h"
 
 namespace morvo {
 

@@ -1,4 +1,4 @@
-#include "shell/pdf_printer.h"
+#include "desktop/pdf_printer.h"
 
 #include <webkit2/webkit2.h>
 

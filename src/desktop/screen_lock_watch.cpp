@@ -1,4 +1,4 @@
-#include "shell/screen_lock_watch.h"
+#include "desktop/screen_lock_watch.h"
 
 #include <gio/gio.h>
 #include <unistd.h>

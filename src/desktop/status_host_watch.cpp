@@ -1,4 +1,4 @@
-#include "shell/status_host_watch.h"
+#include "desktop/status_host_watch.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "shell/tray_indicator.h"
+#include "desktop/tray_indicator.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -7,7 +7,7 @@
 #include "common/log.h"
 #include "common/threads.h"
 #include "files/file_io.h"
-#include "shell/app_paths.h"
+#include "desktop/app_paths.h"
 
 namespace morvo {
 

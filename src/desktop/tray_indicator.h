@@ -5,7 +5,7 @@
 // the icon is simply not shown.
 #include <functional>
 
-#include "supervisor/watch_controls.h"
+#include "watching/watch_controls.h"
 
 namespace morvo {
 

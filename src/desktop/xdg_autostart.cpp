@@ -1,4 +1,4 @@
-#include "shell/xdg_autostart.h"
+#include "desktop/xdg_autostart.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -10,11 +10,12 @@
 #include <gio/gunixsocketaddress.h>
 
 #include "files/file_io.h"
-#include "shell/app_paths.h"
-#include "shell/download_handler.h"
+#include "host/same_origin.h"
+#include "desktop/app_paths.h"
+#include "desktop/download_handler.h"
+#include "desktop/link_opener.h"
 #include "shell/embedded_ui.h"
 #include "shell/invoke_bridge.h"
-#include "shell/link_opener.h"
 #include "shell/ui_scheme.h"
 
 namespace morvo {

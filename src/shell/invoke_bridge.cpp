@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "host/invoke_message.h"
+#include "host/same_origin.h"
 #include "page_scripts.h"
 
 namespace morvo {
@@ -120,12 +121,6 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }
 
 }  // namespace
-
-bool is_same_origin(const std::string& uri, const std::string& origin) {
-    if (uri.compare(0, origin.size(), origin) != 0) return false;
-    return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
-           uri[origin.size()] == '#';
-}
 
 void install_invoke_bridge(WebKitUserContentManager* manager, WebKitWebView* view, Dispatcher& dispatcher,
                            std::string allowed_origin) {

@@ -26,7 +26,4 @@ inline constexpr size_t kMaxReplyBytes = kMaxReadBytes;
 // parsed again; one over max_bytes becomes an error.
 JSCValue* reply_object(JSCContext* context, const CommandResult& result, size_t max_bytes);
 
-// True when uri is the origin itself or a path below it.
-bool is_same_origin(const std::string& uri, const std::string& origin);
-
 }  // namespace morvo

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/invoke_bridge.h"
+#include "host/same_origin.h"
 #include "shell/ui_scheme.h"
 
 namespace morvo {

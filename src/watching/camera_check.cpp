@@ -1,4 +1,4 @@
-#include "supervisor/camera_check.h"
+#include "watching/camera_check.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>

@@ -1,4 +1,4 @@
-#include "supervisor/camera_wait.h"
+#include "watching/camera_wait.h"
 
 #include "common/log.h"
 

@@ -1,4 +1,4 @@
-#include "supervisor/detection_pause.h"
+#include "watching/detection_pause.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "supervisor/screen_lock.h"
+#include "watching/screen_lock.h"
 
 #include "common/log.h"
 

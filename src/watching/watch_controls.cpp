@@ -1,4 +1,4 @@
-#include "supervisor/watch_controls.h"
+#include "watching/watch_controls.h"
 
 #include <ctime>
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/result.h"
-#include "supervisor/camera_wait.h"
-#include "supervisor/detection_pause.h"
+#include "watching/camera_wait.h"
+#include "watching/detection_pause.h"
 #include "supervisor/detector_settings.h"
-#include "supervisor/screen_lock.h"
+#include "watching/screen_lock.h"
 #include "supervisor/supervisor.h"
 
 namespace morvo {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "files/autostart_migration.h"
-#include "shell/xdg_autostart.h"
+#include "desktop/xdg_autostart.h"
 #include "test_home.h"
 
 namespace morvo {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "supervisor/camera_check.h"
+#include "watching/camera_check.h"
 #include "test_home.h"
 
 namespace morvo {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "supervisor/camera_wait.h"
+#include "watching/camera_wait.h"
 #include "test_home.h"
 
 namespace morvo {

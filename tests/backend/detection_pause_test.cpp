@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "supervisor/detection_pause.h"
-#include "supervisor/watch_controls.h"
+#include "watching/detection_pause.h"
+#include "watching/watch_controls.h"
 #include "test_home.h"
 
 namespace morvo {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "supervisor/screen_lock.h"
+#include "watching/screen_lock.h"
 #include "test_home.h"
 
 namespace morvo {

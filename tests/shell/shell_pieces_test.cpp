@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/app_paths.h"
+#include "desktop/app_paths.h"
+#include "desktop/link_opener.h"
+#include "host/same_origin.h"
 #include "shell/embedded_ui.h"
 #include "shell/invoke_bridge.h"
-#include "shell/link_opener.h"
 
 namespace morvo {
 

@@ -4,7 +4,7 @@ import { filter } from 'rxjs';
 import { BarChart3, BookOpen, House, LucideAngularModule, LucideIconData, Settings } from 'lucide-angular';
 import { AutostartService } from './core/autostart-service';
 import { DetectorService } from './detection/detector-service';
-import { parseLogLine } from './analytics/detection-log';
+import { parseLogLine } from './detection-log/detection-log';
 import { DetectionMarksService } from './marks/detection-marks-service';
 import { NotificationService } from './core/notification-service';
 import { BackendService, inDesktopShell } from './core/backend-service';

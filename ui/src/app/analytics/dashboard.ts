@@ -11,8 +11,8 @@ import { PatternsCard } from '../patterns/patterns-card';
 import { weekHourGrid } from '../patterns/week-hour-grid';
 import { WeekHourMap } from '../patterns/week-hour-map';
 import { WeeklyReportDialog } from '../patterns/weekly-report-dialog';
-import { DashboardService } from './dashboard-service';
-import { LogEntry, Period, labelToDate } from './detection-log';
+import { DashboardService } from '../detection-log/dashboard-service';
+import { LogEntry, Period, labelToDate } from '../detection-log/detection-log';
 import { LogRealtimeService } from './log-realtime-service';
 import { OccurrencePoint, OccurrencesChart } from './occurrences-chart';
 

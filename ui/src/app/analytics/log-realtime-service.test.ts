@@ -1,7 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeIpc } from '../testing/fake-ipc';
-import { LogEntry } from './detection-log';
+import { LogEntry } from '../detection-log/detection-log';
 import { LogRealtimeService } from './log-realtime-service';
 
 describe('LogRealtimeService', () => {

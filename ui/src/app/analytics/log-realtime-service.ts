@@ -1,8 +1,8 @@
 import { Injectable, OnDestroy, inject } from '@angular/core';
 import { BehaviorSubject, Observable } from 'rxjs';
 import { PollClock } from '../core/poll-clock';
-import { DashboardService } from './dashboard-service';
-import { LogEntry } from './detection-log';
+import { DashboardService } from '../detection-log/dashboard-service';
+import { LogEntry } from '../detection-log/detection-log';
 
 /** The User Timing measure of each change check, subscribers' updates included. */
 export const LOG_CHECK_MEASURE = 'morvo-log-check';

@@ -15,7 +15,7 @@ import {
 import 'chartjs-adapter-date-fns';
 import { ThemeService } from '../core/theme-service';
 import { chartThemeColors } from '../layout/chart-theme';
-import { Period } from './detection-log';
+import { Period } from '../detection-log/detection-log';
 
 Chart.register(LineController, LineElement, PointElement, LinearScale, TimeScale, Filler, Tooltip);
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { getHourHeatColor } from './heat-colors';
+import { getHourHeatColor } from '../detection-log/heat-colors';
 import { getDateRangeDescription, getWeekRangeText } from './weekly-insights';
 
 describe('week texts', () => {

@@ -13,11 +13,11 @@ import { Subscription } from 'rxjs';
 import { ThemeService } from '../core/theme-service';
 import { Card } from '../layout/card';
 import { DetectionMarksService, leftOutText } from '../marks/detection-marks-service';
-import { DashboardService } from './dashboard-service';
-import { NONE_COLOR, getHourHeatColor } from './heat-colors';
-import { LogEntry } from './detection-log';
+import { DashboardService } from '../detection-log/dashboard-service';
+import { NONE_COLOR, getHourHeatColor } from '../detection-log/heat-colors';
+import { LogEntry } from '../detection-log/detection-log';
 import { LogRealtimeService } from './log-realtime-service';
-import { WeeklyDigest, WeeklyDigestService } from './weekly-digest-service';
+import { WeeklyDigest, WeeklyDigestService } from '../detection-log/weekly-digest-service';
 
 /** A performance mark set once the first week is on screen (bench/startup reads it). */
 export const DRAWN_MARK = 'morvo:weekly-insights-drawn';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { LogEntry } from '../analytics/detection-log';
+import { LogEntry } from '../detection-log/detection-log';
 import { markKey, seriesWithoutMarked } from './detection-marks-service';
 
 const at = (day: number, hour: number, minute = 0, second = 0): LogEntry => {

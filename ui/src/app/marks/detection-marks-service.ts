@@ -1,5 +1,5 @@
 import { Injectable, computed, inject, signal } from '@angular/core';
-import { ChartSeries, LogEntry, formatDateTimeToHour, parseLogLine } from '../analytics/detection-log';
+import { ChartSeries, LogEntry, formatDateTimeToHour, parseLogLine } from '../detection-log/detection-log';
 import { BackendService, inDesktopShell } from '../core/backend-service';
 import { formatDate, zeroPad } from '../core/local-dates';
 

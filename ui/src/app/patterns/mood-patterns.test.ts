@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { LogEntry } from '../analytics/detection-log';
+import { LogEntry } from '../detection-log/detection-log';
 import { JournalEntry } from '../journal/journal-service';
 import { MoodType } from '../journal/moods';
 import {

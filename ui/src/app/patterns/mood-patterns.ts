@@ -5,7 +5,7 @@
  * over local calendar days; no figure stands on fewer than MIN_DAYS days.
  */
 import { formatDate, startOfDay } from '../core/local-dates';
-import { LogEntry } from '../analytics/detection-log';
+import { LogEntry } from '../detection-log/detection-log';
 import { JournalEntry } from '../journal/journal-service';
 import { MoodType, findMood, normalizeMood } from '../journal/moods';
 

@@ -1,4 +1,4 @@
-import { LogEntry } from '../analytics/detection-log';
+import { LogEntry } from '../detection-log/detection-log';
 import { DayRange, withinDays } from './mood-patterns';
 
 export const WEEKDAYS = ['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Sunday'];

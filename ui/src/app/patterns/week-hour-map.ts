@@ -1,5 +1,5 @@
 import { Component, computed, inject, input } from '@angular/core';
-import { getHourHeatColor } from '../analytics/heat-colors';
+import { getHourHeatColor } from '../detection-log/heat-colors';
 import { ThemeService } from '../core/theme-service';
 import { WEEKDAYS, cellText, gridHighest } from './week-hour-grid';
 

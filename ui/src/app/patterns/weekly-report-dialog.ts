@@ -1,5 +1,5 @@
 import { Component, ElementRef, inject, signal, viewChild } from '@angular/core';
-import { WeeklyDigestService } from '../analytics/weekly-digest-service';
+import { WeeklyDigestService } from '../detection-log/weekly-digest-service';
 import { AlertDialogService } from '../core/alert-dialog-service';
 import { ToastService } from '../core/toast-service';
 import { ReportOutcome, WeeklyReportService } from './weekly-report-service';

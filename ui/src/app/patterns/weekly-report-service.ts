@@ -1,6 +1,6 @@
 import { Injectable, inject } from '@angular/core';
-import { DashboardService } from '../analytics/dashboard-service';
-import { WeeklyDigestService } from '../analytics/weekly-digest-service';
+import { DashboardService } from '../detection-log/dashboard-service';
+import { WeeklyDigestService } from '../detection-log/weekly-digest-service';
 import { BackendService, inDesktopShell } from '../core/backend-service';
 import { downloadDocument } from '../core/document-download';
 import { JournalService } from '../journal/journal-service';

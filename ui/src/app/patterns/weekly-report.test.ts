@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { WeeklyDigestService } from '../analytics/weekly-digest-service';
+import { WeeklyDigestService } from '../detection-log/weekly-digest-service';
 import { JournalEntry } from '../journal/journal-service';
 import { computePatterns } from './mood-patterns';
 import { buildWeeklyReport, changeText, weeklyReportName } from './weekly-report';

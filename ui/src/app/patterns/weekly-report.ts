@@ -3,8 +3,8 @@
  * SVG, nothing linked) that prints well, for the user to keep or share.
  */
 import { formatDate, zeroPad } from '../core/local-dates';
-import { getHourHeatColor } from '../analytics/heat-colors';
-import { DayBreakdown } from '../analytics/weekly-digest-service';
+import { getHourHeatColor } from '../detection-log/heat-colors';
+import { DayBreakdown } from '../detection-log/weekly-digest-service';
 import { JournalEntry } from '../journal/journal-service';
 import { dateTime } from '../journal/journal-dates';
 import { escapeHtml } from '../journal/journal-export-service';

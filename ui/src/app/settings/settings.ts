@@ -1,6 +1,6 @@
 import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
 import { Bell, BellOff, LucideAngularModule, Monitor, Moon, Play, RefreshCw, Sun } from 'lucide-angular';
-import { DashboardService } from '../analytics/dashboard-service';
+import { DashboardService } from '../detection-log/dashboard-service';
 import { AutostartService } from '../core/autostart-service';
 import { NotificationService } from '../core/notification-service';
 import { ALERT_SOUNDS, DEFAULT_ALERT, DEFAULT_VOLUME, PREF, keepsWatching, storedVolume } from '../core/preferences';
