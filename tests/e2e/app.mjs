@@ -260,6 +260,27 @@ export async function click(session, selector) {
   await settle(session);
 }
 
+/** WebDriver's codes for the keys the tests press. */
+export const KEY = {
+  Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ', End: '\uE010', Home: '\uE011',
+  ArrowUp: '\uE013', ArrowDown: '\uE015',
+};
+
+/** Presses keys one after another on whatever has the focus, and lets the page render the result. */
+export async function press(session, ...keys) {
+  const actions = keys.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]);
+  await session.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  await settle(session);
+}
+
+/** What has the focus: its tag, its text and its accessible name's parts. */
+export function focused(session) {
+  return session.execute(`const e = document.activeElement;
+    const named = (e.getAttribute('aria-labelledby') ?? '').split(' ').filter(Boolean)
+      .map((id) => document.getElementById(id)?.textContent.trim()).join(' ');
+    return { tag: e.tagName.toLowerCase(), text: e.textContent.trim(), name: e.getAttribute('aria-label') ?? named };`);
+}
+
 /** Types a value into the field matching selector, as the user would, and lets the page render the result. */
 export async function typeInto(session, selector, value) {
   await session.execute(

@@ -6,7 +6,9 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildDir, click, installApp, launch, makeHome, startAudioServer, textOf, typeInto, waitUntil } from './app.mjs';
+import {
+  KEY, buildDir, click, focused, installApp, launch, makeHome, press, startAudioServer, textOf, typeInto, waitUntil,
+} from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -29,6 +31,26 @@ async function openSettings(prepare = () => {}) {
   await s.waitFor(`return document.querySelector('app-page-header h1')?.textContent === 'Settings'`);
   return { home, s };
 }
+
+test('the alert sound is chosen by keyboard alone, and the list returns the focus to its button', async () => {
+  const { s } = await openSettings();
+  await s.execute(`document.querySelector('app-dropdown .dropdown-button').focus(); return true;`);
+  assert.deepEqual(await focused(s), { tag: 'button', text: '🔔 Beep Warning', name: 'Alert 🔔 Beep Warning' });
+  await press(s, KEY.ArrowDown);
+  assert.equal((await focused(s)).text, '🔔 Beep Warning'); // the chosen option takes the focus
+  await press(s, KEY.ArrowDown, KEY.ArrowDown);
+  assert.equal((await focused(s)).text, '⚠️ Urgent Alert');
+  await press(s, KEY.Escape);
+  assert.equal((await focused(s)).tag, 'button');
+  assert.equal(await s.execute(`return !!document.querySelector('[role="listbox"]')`), false);
+  assert.equal(await textOf(s, 'app-dropdown .dropdown-button'), '🔔 Beep Warning');
+
+  await press(s, KEY.Enter, KEY.End);
+  assert.equal((await focused(s)).text, '🔕 Soft Bell');
+  await press(s, KEY.Home, KEY.ArrowDown, KEY.ArrowDown, KEY.Space);
+  assert.deepEqual(await focused(s), { tag: 'button', text: '⚠️ Urgent Alert', name: 'Alert ⚠️ Urgent Alert' });
+  assert.equal(await s.execute(`return localStorage.getItem('selectedAlert')`), 'urgent-alert.mp3');
+});
 
 test('sound and volume are stored and reach the next detector start', async () => {
   const { home, s } = await openSettings();

@@ -22,6 +22,7 @@ class HostComponent {
 describe('app-dropdown', () => {
   async function render() {
     const fixture = TestBed.createComponent(HostComponent);
+    document.body.appendChild(fixture.nativeElement);
     await fixture.whenStable();
     const el: HTMLElement = fixture.nativeElement;
     const button = el.querySelector<HTMLButtonElement>('.dropdown-button')!;
@@ -46,11 +47,59 @@ describe('app-dropdown', () => {
     const { fixture, el, button } = await render();
     button.click();
     await fixture.whenStable();
-    el.querySelector<HTMLElement>('.dropdown-label')!.click(); // inside: stays open
+    el.querySelector<HTMLElement>('[role="listbox"]')!.click(); // inside: stays open
     await fixture.whenStable();
     expect(el.querySelector('li')).not.toBeNull();
     el.querySelector<HTMLElement>('.outside')!.click();
     await fixture.whenStable();
     expect(el.querySelector('li')).toBeNull();
+  });
+
+  /** A key as the browser sends it (the CDK reads keyCode). */
+  function press(target: Element, key: string, keyCode: number): void {
+    const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'keyCode', { get: () => keyCode });
+    target.dispatchEvent(event);
+  }
+
+  it('works by keyboard: arrows, End and Home move the focus, a letter jumps, Enter chooses, Escape returns', async () => {
+    const { fixture, el, button } = await render();
+    fixture.componentInstance.options = [
+      { value: 'a', label: 'Alpha' },
+      { value: 'b', label: 'Beta' },
+      { value: 'g', label: 'Gamma' },
+    ];
+    fixture.componentInstance.selected.set('b');
+    await fixture.whenStable();
+    expect(el.querySelector('#' + button.getAttribute('aria-labelledby')!.split(' ')[0])?.textContent).toBe('Sound');
+
+    press(button, 'ArrowDown', 40);
+    await fixture.whenStable();
+    const focused = () => document.activeElement?.textContent?.trim();
+    expect(el.querySelector('[role="listbox"]')).not.toBeNull();
+    expect(focused()).toBe('Beta'); // the chosen one
+    press(document.activeElement!, 'ArrowDown', 40);
+    expect(focused()).toBe('Gamma');
+    press(document.activeElement!, 'Home', 36);
+    expect(focused()).toBe('Alpha');
+    press(document.activeElement!, 'End', 35);
+    expect(focused()).toBe('Gamma');
+    press(document.activeElement!, 'Escape', 27);
+    await fixture.whenStable();
+    expect(el.querySelector('[role="listbox"]')).toBeNull();
+    expect(document.activeElement).toBe(button);
+    expect(fixture.componentInstance.chosen).toEqual([]);
+
+    press(button, 'ArrowDown', 40);
+    await fixture.whenStable();
+    press(document.activeElement!, 'a', 65);
+    await new Promise((r) => setTimeout(r, 250)); // the typeahead settles
+    expect(focused()).toBe('Alpha');
+    press(document.activeElement!, 'Enter', 13);
+    await fixture.whenStable();
+    expect(fixture.componentInstance.chosen).toEqual(['a']);
+    expect(el.querySelector('[role="listbox"]')).toBeNull();
+    expect(document.activeElement).toBe(button);
+    expect(button.textContent?.trim()).toBe('Alpha');
   });
 });

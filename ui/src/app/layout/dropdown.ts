@@ -1,4 +1,18 @@
-import { Component, ElementRef, HostListener, computed, input, model, output, signal, viewChild } from '@angular/core';
+import { CdkListbox, CdkOption, ListboxValueChangeEvent } from '@angular/cdk/listbox';
+import {
+  Component,
+  ElementRef,
+  HostListener,
+  afterNextRender,
+  computed,
+  inject,
+  Injector,
+  input,
+  model,
+  output,
+  signal,
+  viewChild,
+} from '@angular/core';
 import { Check, ChevronDown, LucideAngularModule } from 'lucide-angular';
 
 export interface DropdownOption {
@@ -6,36 +20,55 @@ export interface DropdownOption {
   label: string;
 }
 
+let nextId = 0;
+
+/**
+ * A button that opens a list of choices (the listbox pattern): arrows, Home
+ * and End move, typing a letter jumps, Enter or Space chooses, Escape closes
+ * and returns focus to the button, which the label names.
+ */
 @Component({
   selector: 'app-dropdown',
-  imports: [LucideAngularModule],
+  imports: [LucideAngularModule, CdkListbox, CdkOption],
   template: `
     <div class="dropdown" data-dropdown>
       @if (label()) {
-        <label class="dropdown-label">{{ label() }}</label>
+        <label class="dropdown-label" [id]="id + '-label'" [for]="id + '-button'">{{ label() }}</label>
       }
-      <button #button type="button" class="dropdown-button" [attr.aria-expanded]="open()" (click)="toggle()">
-        <span>{{ selectedLabel() }}</span>
-        <lucide-icon [img]="ChevronDown" [size]="16" class="chevron" [class.open]="open()" />
+      <button
+        #button
+        type="button"
+        class="dropdown-button"
+        [id]="id + '-button'"
+        aria-haspopup="listbox"
+        [attr.aria-expanded]="open()"
+        [attr.aria-labelledby]="label() ? id + '-label ' + id + '-value' : null"
+        (click)="toggle()"
+        (keydown.arrowdown)="openFromKeyboard($event)"
+        (keydown.arrowup)="openFromKeyboard($event)"
+      >
+        <span [id]="id + '-value'">{{ selectedLabel() }}</span>
+        <lucide-icon [img]="ChevronDown" [size]="16" class="chevron" [class.open]="open()" aria-hidden="true" />
       </button>
       @if (open()) {
         <ul
+          #list="cdkListbox"
+          cdkListbox
           class="dropdown-list"
-          role="listbox"
+          [attr.aria-labelledby]="label() ? id + '-label' : null"
+          [cdkListboxValue]="listValue()"
+          (cdkListboxValueChange)="picked($event)"
+          (keydown.escape)="closeToButton($event)"
+          (keydown.tab)="open.set(false)"
           [style.top.px]="position().top"
           [style.left.px]="position().left"
           [style.width.px]="position().width"
         >
           @for (option of options(); track option.value) {
-            <li
-              role="option"
-              [attr.aria-selected]="option.value === selectedValue()"
-              [class.selected]="option.value === selectedValue()"
-              (click)="choose(option.value)"
-            >
+            <li [cdkOption]="option.value" [class.selected]="option.value === selectedValue()">
               <span>{{ option.label }}</span>
               @if (option.value === selectedValue()) {
-                <lucide-icon [img]="Check" [size]="16" />
+                <lucide-icon [img]="Check" [size]="16" aria-hidden="true" />
               }
             </li>
           }
@@ -100,8 +133,17 @@ export interface DropdownOption {
       cursor: pointer;
       font-size: 0.875rem;
     }
-    li:hover {
+    li:hover,
+    li.cdk-option-active {
       background: var(--muted);
+    }
+    .dropdown-list:focus-visible {
+      outline: 2px solid var(--ring);
+      outline-offset: 2px;
+    }
+    li:focus-visible {
+      outline: 2px solid var(--ring);
+      outline-offset: -2px;
     }
     li.selected {
       color: var(--primary);
@@ -117,6 +159,7 @@ export interface DropdownOption {
 export class Dropdown {
   protected readonly ChevronDown = ChevronDown;
   protected readonly Check = Check;
+  protected readonly id = `dropdown-${nextId++}`;
 
   readonly label = input('');
   readonly options = input<DropdownOption[]>([]);
@@ -129,20 +172,47 @@ export class Dropdown {
   protected readonly selectedLabel = computed(
     () => this.options().find((o) => o.value === this.selectedValue())?.label ?? 'Select an option',
   );
+  /** The listbox refuses a value none of its options has (a camera that went away). */
+  protected readonly listValue = computed(() =>
+    this.options().some((o) => o.value === this.selectedValue()) ? [this.selectedValue()] : [],
+  );
   private readonly button = viewChild.required<ElementRef<HTMLButtonElement>>('button');
+  private readonly list = viewChild<CdkListbox<string>>('list');
+  private readonly injector = inject(Injector);
 
   protected toggle(): void {
-    if (!this.open()) {
-      const box = this.button().nativeElement.getBoundingClientRect();
-      this.position.set({ top: box.bottom + 4, left: box.left, width: box.width });
-    }
-    this.open.update((o) => !o);
+    if (this.open()) this.open.set(false);
+    else this.show();
   }
 
-  protected choose(value: string): void {
-    this.selectedValue.set(value);
+  protected openFromKeyboard(event: Event): void {
+    event.preventDefault();
+    if (!this.open()) this.show();
+  }
+
+  /** A choice by click, Enter or Space; choosing the chosen one again keeps it. */
+  protected picked(event: ListboxValueChangeEvent<string>): void {
+    const value = event.option?.value ?? event.value[0];
+    if (value === undefined) return;
+    if (value !== this.selectedValue()) {
+      this.selectedValue.set(value);
+      this.selectionChange.emit(value);
+    }
+    this.closeToButton();
+  }
+
+  protected closeToButton(event?: Event): void {
+    event?.preventDefault();
     this.open.set(false);
-    this.selectionChange.emit(value);
+    this.button().nativeElement.focus();
+  }
+
+  private show(): void {
+    const box = this.button().nativeElement.getBoundingClientRect();
+    this.position.set({ top: box.bottom + 4, left: box.left, width: box.width });
+    this.open.set(true);
+    // The list takes focus on its chosen option (or the first) once drawn.
+    afterNextRender(() => this.list()?.focus(), { injector: this.injector });
   }
 
   @HostListener('document:click', ['$event'])
