@@ -87,7 +87,7 @@ test('resume starts at once, and a pause can end without starting', async () => 
   await s.waitFor(`return document.querySelector('app-detection .status-label')?.textContent.trim() === 'Active'`, 8000);
   assert.ok(home.readBackendLog().includes('[INFO] Detection resumed by the user'));
 
-  await click(s, 'app-detection [aria-label="Pause for an hour"]');
+  await click(s, 'app-detection [aria-label="Pause for 1 hour"]');
   await s.waitFor(`return !!document.querySelector('[data-testid="paused"]')`);
   await click(s, 'app-detection .end-pause');
   await s.waitFor(`return document.querySelector('app-detection .status-label')?.textContent.trim() === 'Inactive'`);

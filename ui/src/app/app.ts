@@ -1,4 +1,4 @@
-import { Component, OnDestroy, OnInit, inject, isDevMode, signal } from '@angular/core';
+import { Component, Injector, OnDestroy, OnInit, inject, isDevMode, signal } from '@angular/core';
 import { NavigationEnd, Router, RouterLink, RouterOutlet } from '@angular/router';
 import { filter } from 'rxjs';
 import { BarChart3, BookOpen, House, LucideAngularModule, LucideIconData, Settings } from 'lucide-angular';
@@ -8,6 +8,7 @@ import { parseLogLine } from './detection-log/detection-log';
 import { DetectionMarksService } from './marks/detection-marks-service';
 import { NotificationService } from './core/notification-service';
 import { BackendService, inDesktopShell } from './core/backend-service';
+import { focusAfterRender } from './core/focus';
 import { PREF, keepsWatching } from './core/preferences';
 import { ThemeService } from './core/theme-service';
 import { WelcomeModal } from './onboarding/welcome-modal';
@@ -34,6 +35,7 @@ export class App implements OnInit, OnDestroy {
   private readonly marks = inject(DetectionMarksService);
   // Created with the shell so the stored theme applies before the first page.
   private readonly theme = inject(ThemeService);
+  private readonly injector = inject(Injector);
 
   /** The first-launch welcome flow, shown instead of the shell until it completes. */
   readonly showWelcomeModal = signal(false);
@@ -85,6 +87,8 @@ export class App implements OnInit, OnDestroy {
   onWelcomeCompleted(): void {
     this.showWelcomeModal.set(false);
     localStorage.setItem(PREF.hasCompletedWelcome, 'true');
+    // The page's title takes the focus, and a screen reader says where the user is.
+    focusAfterRender(this.injector, 'app-page-header h1', 'nav a.nav-item');
   }
 
   protected isActive(item: NavItem): boolean {

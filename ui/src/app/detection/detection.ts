@@ -1,4 +1,4 @@
-import { Component, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
+import { Component, Injector, OnDestroy, OnInit, computed, inject, signal } from '@angular/core';
 import { Subscription } from 'rxjs';
 import { CameraPreview } from './camera-preview';
 import {
@@ -6,6 +6,7 @@ import {
 } from 'lucide-angular';
 import { DetectorService } from './detector-service';
 import { PAUSE_CHOICES, PauseChoice, pausedUntilText } from './pause-times';
+import { focusAfterRender } from '../core/focus';
 import { PREF, isSilentMode } from '../core/preferences';
 import { Card } from '../layout/card';
 import { Switch } from '../layout/switch';
@@ -40,6 +41,7 @@ export function errorParts(text: string): { lead: string; details: string | null
 })
 export class Detection implements OnInit, OnDestroy {
   private readonly detector = inject(DetectorService);
+  private readonly injector = inject(Injector);
   protected readonly icons = {
     AlertTriangle, CheckCircle2, Hourglass, Pause, PauseCircle, Play, Square, Volume2, VolumeX, X,
   };
@@ -140,7 +142,10 @@ export class Detection implements OnInit, OnDestroy {
     }
   }
 
-  /** Clears the error box, then fills it with the action's failure. */
+  /**
+   * Clears the error box, then fills it with the action's failure. The button
+   * pressed gives way to the next state's, which takes the focus.
+   */
   private async attempt(action: () => Promise<void>): Promise<void> {
     this.errorMessage.set(null);
     try {
@@ -148,6 +153,7 @@ export class Detection implements OnInit, OnDestroy {
     } catch (error) {
       this.errorMessage.set(error instanceof Error ? error : String(error));
     }
+    focusAfterRender(this.injector, 'app-detection .main-button:not(:disabled)', 'app-detection .error-close');
   }
 
   protected async toggleSilentMode(): Promise<void> {

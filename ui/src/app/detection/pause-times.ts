@@ -8,7 +8,7 @@ export const TOMORROW_HOUR = 8;
 
 export const PAUSE_CHOICES: { choice: PauseChoice; short: string; label: string }[] = [
   { choice: '15min', short: '15 minutes', label: 'Pause for 15 minutes' },
-  { choice: '1h', short: '1 hour', label: 'Pause for an hour' },
+  { choice: '1h', short: '1 hour', label: 'Pause for 1 hour' },
   { choice: 'tomorrow', short: 'Until tomorrow', label: 'Pause until tomorrow' },
 ];
 

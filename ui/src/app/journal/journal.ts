@@ -1,5 +1,6 @@
-import { Component, OnInit, computed, inject, signal, viewChild } from '@angular/core';
+import { Component, Injector, OnInit, computed, inject, signal, viewChild } from '@angular/core';
 import { AlertDialogService } from '../core/alert-dialog-service';
+import { focusAfterRender } from '../core/focus';
 import { BookOpen, DownloadCloud, LucideAngularModule } from 'lucide-angular';
 import { ToastService } from '../core/toast-service';
 import { Card } from '../layout/card';
@@ -28,6 +29,7 @@ export class Journal implements OnInit {
   private readonly dialogs = inject(AlertDialogService);
   private readonly exporter = inject(JournalExportService);
   private readonly toasts = inject(ToastService);
+  private readonly injector = inject(Injector);
   private readonly form = viewChild(JournalEntryForm);
 
   protected readonly icons = { BookOpen, DownloadCloud };
@@ -58,6 +60,8 @@ export class Journal implements OnInit {
       await this.journal.createEntry(input);
       this.form()?.onSaveSuccess();
       await this.loadAll();
+      // The form gave way to the saved reflection, which takes the focus.
+      focusAfterRender(this.injector, '[data-testid="today-saved"]');
     } catch (error) {
       console.error('Error saving reflection:', error);
       this.form()?.onSaveError();
@@ -68,6 +72,12 @@ export class Journal implements OnInit {
   protected open(entry: JournalEntry): void {
     this.selectedEntry.set(entry);
     this.showDetailModal.set(true);
+  }
+
+  /** The dialog and its reflection are gone: the focus goes to the list, or to the form. */
+  protected async onDeleted(): Promise<void> {
+    await this.loadAll();
+    focusAfterRender(this.injector, 'app-reflection-item', 'app-mood-picker button', 'app-journal .export');
   }
 
   protected closeDetail(): void {

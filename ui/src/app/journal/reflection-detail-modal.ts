@@ -1,5 +1,7 @@
-import { Component, OnInit, computed, inject, input, output, signal } from '@angular/core';
+import { CdkTrapFocus } from '@angular/cdk/a11y';
+import { Component, Injector, OnInit, computed, inject, input, output, signal } from '@angular/core';
 import { AlertDialogService } from '../core/alert-dialog-service';
+import { focusAfterRender } from '../core/focus';
 import { LucideAngularModule, Pencil, X } from 'lucide-angular';
 import { JournalEntry, JournalService } from './journal-service';
 import { longDate, timeOfDay } from './journal-dates';
@@ -15,13 +17,14 @@ const BANNER = { from: 'top', showMs: 2000, leaveMs: 0 } as const;
 /** One reflection in a modal dialog: read it, edit it, delete it. */
 @Component({
   selector: 'app-reflection-detail-modal',
-  imports: [LucideAngularModule, MoodPicker, NoteField, TagSelector],
+  imports: [CdkTrapFocus, LucideAngularModule, MoodPicker, NoteField, TagSelector],
   templateUrl: './reflection-detail-modal.html',
   styleUrl: './reflection-detail-modal.css',
 })
 export class ReflectionDetailModal implements OnInit {
   private readonly journal = inject(JournalService);
   private readonly dialogs = inject(AlertDialogService);
+  private readonly injector = inject(Injector);
 
   readonly entry = input.required<JournalEntry>();
   readonly close = output<void>();
@@ -60,11 +63,29 @@ export class ReflectionDetailModal implements OnInit {
 
   protected startEdit(): void {
     this.isEditMode.set(true);
+    focusAfterRender(this.injector, 'app-reflection-detail-modal app-mood-picker button[aria-pressed="true"]',
+      'app-reflection-detail-modal app-mood-picker button');
   }
 
   protected cancelEdit(): void {
     this.resetEdits();
     this.isEditMode.set(false);
+    focusAfterRender(this.injector, 'app-reflection-detail-modal [aria-label="Edit reflection"]');
+  }
+
+  /** The question takes the focus on its safe answer; Escape or Cancel give it back. */
+  protected askDelete(): void {
+    this.showDeleteConfirm.set(true);
+    focusAfterRender(this.injector, 'app-reflection-detail-modal .confirm .secondary');
+  }
+
+  protected cancelDelete(event?: Event): void {
+    if (event) {
+      event.preventDefault();
+      event.stopPropagation(); // Escape leaves the question, not the dialog
+    }
+    this.showDeleteConfirm.set(false);
+    focusAfterRender(this.injector, 'app-reflection-detail-modal .ask-delete');
   }
 
   protected chooseMood(mood: MoodType): void {
@@ -88,6 +109,7 @@ export class ReflectionDetailModal implements OnInit {
       showSavedBanner('✓ Changes saved!', BANNER);
       this.isEditMode.set(false);
       this.entryUpdated.emit(updated);
+      focusAfterRender(this.injector, 'app-reflection-detail-modal [aria-label="Edit reflection"]');
     } catch (error) {
       console.error('Error updating entry:', error);
       await this.dialogs.alert(saveFailureText('Failed to save changes. Please try again.', error));
@@ -111,6 +133,7 @@ export class ReflectionDetailModal implements OnInit {
     } finally {
       this.isDeleting.set(false);
       this.showDeleteConfirm.set(false);
+      focusAfterRender(this.injector, 'app-reflection-detail-modal .ask-delete');
     }
   }
 

@@ -6,7 +6,7 @@ import { Component, input } from '@angular/core';
   host: { '[attr.title]': 'null' },
   template: `
     <header class="page-header">
-      <h1>{{ title() }}</h1>
+      <h1 tabindex="-1">{{ title() }}</h1>
       @if (subtitle()) {
         <p>{{ subtitle() }}</p>
       }
@@ -17,6 +17,7 @@ import { Component, input } from '@angular/core';
       padding: 0.5rem 0 1.25rem;
     }
     h1 {
+      outline: none;
       margin: 0;
       font-size: 1.875rem;
       font-weight: 700;

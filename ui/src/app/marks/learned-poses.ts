@@ -1,5 +1,7 @@
-import { Component, OnInit, inject, signal } from '@angular/core';
+import { CdkTrapFocus } from '@angular/cdk/a11y';
+import { Component, Injector, OnInit, inject, signal } from '@angular/core';
 import { BackendService, inDesktopShell } from '../core/backend-service';
+import { focusAfterRender } from '../core/focus';
 import { ToastService } from '../core/toast-service';
 
 /** "1 pose", "3 poses" */
@@ -11,8 +13,9 @@ export const posesText = (count: number): string => `${count.toLocaleString('en-
  */
 @Component({
   selector: 'app-learned-poses',
+  imports: [CdkTrapFocus],
   template: `
-    <p class="line" data-testid="learned-poses">
+    <p class="line" data-testid="learned-poses" tabindex="-1">
       @if (count() > 0) {
         Morvo stays quiet when your hand is at your mouth the way it was at an alert you marked "Not biting".
         Learned from your marks: {{ posesText(count()) }}.
@@ -22,18 +25,25 @@ export const posesText = (count: number): string => `${count.toLocaleString('en-
       }
     </p>
     @if (confirming()) {
-      <div class="confirm" role="group" aria-label="Forget what I marked">
-        <p>
+      <div
+        class="confirm"
+        role="alertdialog"
+        aria-label="Forget what I marked"
+        aria-describedby="forget-question"
+        cdkTrapFocus
+        (keydown.escape)="cancel($event)"
+      >
+        <p id="forget-question">
           Forget the {{ posesText(count()) }} learned from your marks? Alerts in those poses sound again. Your marks
           stay on the dashboard.
         </p>
         <div class="actions">
           <button type="button" class="forget" (click)="forget()">Forget</button>
-          <button type="button" class="cancel" (click)="confirming.set(false)">Cancel</button>
+          <button type="button" class="cancel" (click)="cancel()">Cancel</button>
         </div>
       </div>
     } @else {
-      <button type="button" class="ask" [disabled]="count() === 0" (click)="confirming.set(true)">
+      <button type="button" class="ask" [disabled]="count() === 0" (click)="ask()">
         Forget what I marked
       </button>
     }
@@ -45,6 +55,9 @@ export const posesText = (count: number): string => `${count.toLocaleString('en-
     .line {
       font-size: 0.8125rem;
       color: var(--muted-foreground);
+    }
+    .line:focus {
+      outline: none;
     }
     button {
       margin-top: 1rem;
@@ -85,6 +98,7 @@ export const posesText = (count: number): string => `${count.toLocaleString('en-
 export class LearnedPoses implements OnInit {
   private readonly backend = inject(BackendService);
   private readonly toasts = inject(ToastService);
+  private readonly injector = inject(Injector);
 
   protected readonly posesText = posesText;
   protected readonly count = signal(0);
@@ -99,14 +113,29 @@ export class LearnedPoses implements OnInit {
     }
   }
 
+  /** The question takes the focus on its safe answer; Tab stays within it. */
+  protected ask(): void {
+    this.confirming.set(true);
+    focusAfterRender(this.injector, 'app-learned-poses .confirm .cancel');
+  }
+
+  protected cancel(event?: Event): void {
+    event?.preventDefault();
+    this.confirming.set(false);
+    focusAfterRender(this.injector, 'app-learned-poses .ask');
+  }
+
   protected async forget(): Promise<void> {
     this.confirming.set(false);
     try {
       await this.backend.invoke('forget_not_biting_poses');
       this.count.set(0);
       this.toasts.success('Morvo forgot what you marked');
+      // The button is disabled now: the line saying nothing is learned takes the focus.
+      focusAfterRender(this.injector, 'app-learned-poses .line');
     } catch (error) {
       this.toasts.error(`Failed to forget what you marked: ${error}`);
+      focusAfterRender(this.injector, 'app-learned-poses .ask');
     }
   }
 }

@@ -1,5 +1,6 @@
-import { Component, OnDestroy, inject, output, signal } from '@angular/core';
+import { Component, Injector, OnDestroy, inject, output, signal } from '@angular/core';
 import { CheckCircle2, LucideAngularModule, Video } from 'lucide-angular';
+import { focusAfterRender } from '../core/focus';
 import { CameraPreview } from '../detection/camera-preview';
 import { DetectorService } from '../detection/detector-service';
 import { StepCard } from './step-card';
@@ -90,6 +91,7 @@ type DetectionStatus = 'idle' | 'detecting' | 'detected';
 })
 export class DetectionStep implements OnDestroy {
   private readonly detector = inject(DetectorService);
+  private readonly injector = inject(Injector);
   readonly completed = output<void>();
   protected readonly icons = { CheckCircle2, Video };
   protected readonly disabled = signal(true);
@@ -129,6 +131,7 @@ export class DetectionStep implements OnDestroy {
       await this.stopTesting();
     } finally {
       this.isStarting.set(false);
+      focusAfterRender(this.injector, 'app-detection-step .action');
     }
   }
 

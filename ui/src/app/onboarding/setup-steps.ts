@@ -1,5 +1,6 @@
-import { Component, computed, output, signal, viewChild } from '@angular/core';
+import { Component, Injector, computed, inject, output, signal, viewChild } from '@angular/core';
 import { ArrowLeft, LucideAngularModule } from 'lucide-angular';
+import { focusAfterRender } from '../core/focus';
 import { CameraStep } from './camera-step';
 import { DetectionStep } from './detection-step';
 import { JournalStep } from './journal-step';
@@ -17,7 +18,7 @@ import { JournalStep } from './journal-step';
     <div class="steps">
       <app-camera-step (completed)="onCameraComplete()" />
       <app-detection-step (completed)="onDetectionComplete()" />
-      <app-journal-step (completed)="journalComplete.set(true)" />
+      <app-journal-step (completed)="onJournalComplete()" />
     </div>
     <button type="button" class="continue button-primary" [disabled]="!allStepsComplete()" (click)="onContinue()">
       {{ allStepsComplete() ? 'Continue' : 'Complete all steps to continue' }}
@@ -70,15 +71,23 @@ export class SetupSteps {
   protected readonly allStepsComplete = computed(() => this.completedSteps() === 3);
   private readonly detectionStep = viewChild.required(DetectionStep);
   private readonly journalStep = viewChild.required(JournalStep);
+  private readonly injector = inject(Injector);
 
   protected onCameraComplete(): void {
     this.cameraComplete.set(true);
     this.detectionStep().enable();
+    focusAfterRender(this.injector, 'app-detection-step .action');
   }
 
   protected onDetectionComplete(): void {
     this.detectionComplete.set(true);
     this.journalStep().enable();
+    focusAfterRender(this.injector, 'app-journal-step app-mood-picker button');
+  }
+
+  protected onJournalComplete(): void {
+    this.journalComplete.set(true);
+    focusAfterRender(this.injector, 'app-setup-steps .continue');
   }
 
   protected onContinue(): void {

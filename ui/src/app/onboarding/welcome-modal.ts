@@ -1,19 +1,29 @@
-import { Component, output, signal } from '@angular/core';
+import { CdkTrapFocus } from '@angular/cdk/a11y';
+import { Component, Injector, inject, output, signal } from '@angular/core';
+import { focusAfterRender } from '../core/focus';
 import { SetupSteps } from './setup-steps';
 import { WelcomeScreen } from './welcome-screen';
 
 /** The first-launch flow over the whole window: welcome, then the setup steps. */
 @Component({
   selector: 'app-welcome-modal',
-  imports: [WelcomeScreen, SetupSteps],
+  imports: [CdkTrapFocus, WelcomeScreen, SetupSteps],
   template: `
     <div class="backdrop">
-      <div class="panel" role="dialog" aria-modal="true" aria-label="Welcome to Morvo">
+      <div
+        class="panel"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Welcome to Morvo"
+        cdkTrapFocus
+        [cdkTrapFocusAutoCapture]="true"
+        (keydown.escape)="onEscape()"
+      >
         <div class="scroller">
           @if (currentStep() === 'welcome') {
-            <app-welcome-screen (next)="currentStep.set('setup')" (skip)="completed.emit()" />
+            <app-welcome-screen (next)="show('setup')" (skip)="completed.emit()" />
           } @else {
-            <app-setup-steps (back)="currentStep.set('welcome')" (continue)="completed.emit()" />
+            <app-setup-steps (back)="show('welcome')" (continue)="completed.emit()" />
           }
         </div>
       </div>
@@ -54,4 +64,15 @@ import { WelcomeScreen } from './welcome-screen';
 export class WelcomeModal {
   readonly completed = output<void>();
   protected readonly currentStep = signal<'welcome' | 'setup'>('welcome');
+  private readonly injector = inject(Injector);
+
+  protected show(step: 'welcome' | 'setup'): void {
+    this.currentStep.set(step);
+    focusAfterRender(this.injector, step === 'setup' ? 'app-camera-step .action' : 'app-welcome-screen .start');
+  }
+
+  /** Escape skips the greeting, as its Skip does; the setup steps stay until they are done. */
+  protected onEscape(): void {
+    if (this.currentStep() === 'welcome') this.completed.emit();
+  }
 }
