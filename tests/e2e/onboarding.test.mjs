@@ -83,6 +83,9 @@ test('the three setup steps, in order, with a real detection test', async () => 
   assert.equal(entries.length, 1);
   assert.equal(entries[0].note, 'First entry from welcome setup!');
   assert.equal(await s.execute(`return localStorage.getItem('hasCompletedWelcome')`), 'true');
+  // The test's gestures are in the log but not in the figures: the week shows none, and says why.
+  await s.waitFor(`return /^\\d+ from the setup test$/.test(document.querySelector('[data-testid="weekly-left-out"]')?.textContent.trim() ?? '')`, 10000);
+  assert.equal(await s.execute(`return !!document.querySelector('[data-testid="weekly-empty"]')`), true);
 });
 
 test('the camera step checks the source the detector will open, and a missing one says so', async () => {

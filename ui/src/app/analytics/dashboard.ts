@@ -5,7 +5,7 @@ import { startOfDay } from '../core/local-dates';
 import { JournalEntry, JournalService } from '../journal/journal-service';
 import { Card } from '../layout/card';
 import { PageLayout } from '../layout/page-layout';
-import { DetectionMarksService, leftOutText, seriesWithoutMarked } from '../marks/detection-marks-service';
+import { DetectionMarksService, seriesWithoutMarked } from '../marks/detection-marks-service';
 import { DayRange, Patterns, computePatterns, withinDays } from '../patterns/mood-patterns';
 import { PatternsCard } from '../patterns/patterns-card';
 import { weekHourGrid } from '../patterns/week-hour-grid';
@@ -76,10 +76,7 @@ export class Dashboard implements OnInit, OnDestroy {
   protected readonly mapWords = computed(() => periodOf(this.patternPeriod()).words);
   /** The period's detections the figures count: those not marked as not biting. */
   protected readonly countedLogs = computed(() => this.marks.withoutMarked(this.filteredLogs()));
-  protected readonly leftOut = computed(() => {
-    const count = this.filteredLogs().length - this.countedLogs().length;
-    return count ? leftOutText(count) : null;
-  });
+  protected readonly leftOut = computed(() => this.marks.leftOutAmong(this.filteredLogs()));
   protected readonly averagePerDay = computed(() => {
     const total = this.countedLogs().length;
     const days = periodOf(this.selectedPeriod()).days;
@@ -191,8 +188,7 @@ export class Dashboard implements OnInit, OnDestroy {
       const counted = this.marks.withoutMarked(every);
       this.patterns.set(computePatterns(counted, this.reflections(), range));
       const within = withinDays(range);
-      const leftOut = this.marks.markedAmong(every).filter((e) => within(e.timestamp)).length;
-      this.patternsLeftOut.set(leftOut ? leftOutText(leftOut) : null);
+      this.patternsLeftOut.set(this.marks.leftOutAmong(every.filter((e) => within(e.timestamp))));
       this.weekHours.set(weekHourGrid(counted, periodRange(period)));
       this.patternPeriod.set(period);
       // Visible to profilers and the benchmark; not kept.

@@ -12,7 +12,7 @@ import {
 import { Subscription } from 'rxjs';
 import { ThemeService } from '../core/theme-service';
 import { Card } from '../layout/card';
-import { DetectionMarksService, leftOutText } from '../marks/detection-marks-service';
+import { DetectionMarksService } from '../marks/detection-marks-service';
 import { DashboardService } from '../detection-log/dashboard-service';
 import { NONE_COLOR, getHourHeatColor } from '../detection-log/heat-colors';
 import { LogEntry } from '../detection-log/detection-log';
@@ -145,10 +145,11 @@ export class WeeklyInsights implements OnInit, OnDestroy {
       const counted = this.marks.withoutMarked(this.allLogEntries);
       const digest = this.digests.generateWeeklyDigestForWeek(counted, this.currentWeekOffset());
       this.weeklyDigest.set(digest);
-      const leftOut = this.marks
-        .markedAmong(this.allLogEntries)
-        .filter((e) => e.timestamp >= digest.weekStart && e.timestamp <= digest.weekEnd).length;
-      this.leftOut.set(leftOut ? leftOutText(leftOut) : null);
+      this.leftOut.set(
+        this.marks.leftOutAmong(
+          this.allLogEntries.filter((e) => e.timestamp >= digest.weekStart && e.timestamp <= digest.weekEnd),
+        ),
+      );
     } catch (error) {
       console.error('Error loading weekly digest:', error);
       this.weeklyDigest.set(null);

@@ -92,7 +92,7 @@ describe('NotificationService', () => {
     expect(localStorage.getItem('notificationSettings')).toBeNull();
   });
 
-  it('a click, or the next focus after a notification, opens the journal', async () => {
+  it('a click, or the next focus after a notification, opens the journal; an answer on it does not', async () => {
     const service = await enabledService();
     const router = TestBed.inject(Router);
     const navigate = vi.spyOn(router, 'navigate').mockResolvedValue(true);
@@ -104,6 +104,17 @@ describe('NotificationService', () => {
 
     await vi.advanceTimersByTimeAsync(13_000);
     await service.showDetectionNotification();
+    window.dispatchEvent(new Event('focus'));
+    expect(ipc.calls('focus_window')).toHaveLength(1);
+    expect(navigate).toHaveBeenCalledTimes(2);
+
+    // "Not biting" answers the notification: the next focus leads nowhere.
+    await vi.advanceTimersByTimeAsync(13_000);
+    const actions: string[] = [];
+    await service.showDetectionNotification((action) => actions.push(action));
+    const acted = Object.assign(new Event('action'), { action: 'not-biting' });
+    (FakeNotification.shown[2] as unknown as { onaction: (e: Event) => void }).onaction(acted);
+    expect(actions).toEqual(['not-biting']);
     window.dispatchEvent(new Event('focus'));
     expect(ipc.calls('focus_window')).toHaveLength(1);
     expect(navigate).toHaveBeenCalledTimes(2);

@@ -121,6 +121,8 @@ export class NotificationService implements OnDestroy {
       (notification as Notification & { onaction: ((event: Event & { action?: string }) => void) | null }).onaction = (
         event,
       ) => {
+        // Answered on the notification itself: no journal when the window next gains focus.
+        this.expectingNotificationClick = false;
         if (event.action) onAction?.(event.action);
         notification.close();
         this.endActivePeriod();

@@ -9,12 +9,31 @@ export function markKey(timestamp: Date): string {
   return `${formatDate(timestamp)} ${time}`;
 }
 
-/** "3 marked as not biting" */
-export const leftOutText = (count: number): string => `${count.toLocaleString('en-US')} marked as not biting`;
+/** Where the page keeps the detections the welcome flow's detection test made. */
+export const SETUP_TEST_KEY = 'setupTestDetections';
+
+/** "3 marked as not biting", "2 from the setup test", or both joined. */
+export function leftOutText(marked: number, setupTests = 0): string {
+  const parts: string[] = [];
+  if (marked) parts.push(`${marked.toLocaleString('en-US')} marked as not biting`);
+  if (setupTests) parts.push(`${setupTests.toLocaleString('en-US')} from the setup test`);
+  return parts.join(', ');
+}
+
+function storedSetupTests(): ReadonlySet<string> {
+  try {
+    const keys: unknown = JSON.parse(localStorage.getItem(SETUP_TEST_KEY) ?? '[]');
+    return new Set(Array.isArray(keys) ? keys.filter((k): k is string => typeof k === 'string') : []);
+  } catch {
+    return new Set();
+  }
+}
 
 /**
  * The user's word that a detection was not nail biting. Marked detections
  * stay in the log and the table, but the figures leave them out and say so.
+ * The detections of the welcome flow's test are left out the same way, under
+ * their own reason (they teach the detector nothing).
  */
 @Injectable({ providedIn: 'root' })
 export class DetectionMarksService {
@@ -24,8 +43,11 @@ export class DetectionMarksService {
 
   /** The marked keys; a new set after every change. */
   readonly marked = this.marks.asReadonly();
-  /** The marked moments, read as the log's lines are: checking an entry costs one lookup. */
-  private readonly markedTimes = computed(() => new Set([...this.marks()].map((key) => parseLogLine(key).timestamp.getTime())));
+  private readonly setupTests = signal<ReadonlySet<string>>(storedSetupTests());
+  /** The moments left out, read as the log's lines are: checking an entry costs one lookup. */
+  private readonly markedTimes = computed(() => timesOf(this.marks()));
+  private readonly setupTestTimes = computed(() => timesOf(this.setupTests()));
+  private readonly leftOutTimes = computed(() => new Set([...this.markedTimes(), ...this.setupTestTimes()]));
 
   /** Reads the marks once (later calls wait for the same reading). */
   load(): Promise<void> {
@@ -50,17 +72,54 @@ export class DetectionMarksService {
     this.marks.set(new Set(marks));
   }
 
+  isSetupTest(entry: LogEntry): boolean {
+    return this.setupTestTimes().has(entry.timestamp.getTime());
+  }
+
+  /** Leaves the detection of this log line, made by the welcome flow's test, out of the figures. */
+  keepOutAsSetupTest(line: string): void {
+    let timestamp: Date;
+    try {
+      timestamp = parseLogLine(line).timestamp;
+    } catch {
+      return; // not a detection's line
+    }
+    const keys = new Set(this.setupTests()).add(markKey(timestamp));
+    this.setupTests.set(keys);
+    try {
+      localStorage.setItem(SETUP_TEST_KEY, JSON.stringify([...keys]));
+    } catch (error) {
+      console.error('Failed to keep the setup test detection out of the figures:', error);
+    }
+  }
+
   /** The entries the figures count. */
   withoutMarked<T extends LogEntry>(entries: readonly T[]): T[] {
-    const marked = this.markedTimes();
-    return marked.size ? entries.filter((e) => !marked.has(e.timestamp.getTime())) : [...entries];
+    const out = this.leftOutTimes();
+    return out.size ? entries.filter((e) => !out.has(e.timestamp.getTime())) : [...entries];
   }
 
   /** The entries the figures leave out. */
   markedAmong<T extends LogEntry>(entries: readonly T[]): T[] {
-    const marked = this.markedTimes();
-    return marked.size ? entries.filter((e) => marked.has(e.timestamp.getTime())) : [];
+    const out = this.leftOutTimes();
+    return out.size ? entries.filter((e) => out.has(e.timestamp.getTime())) : [];
   }
+
+  /** What the figures of these entries leave out, and why; null when nothing. */
+  leftOutAmong(entries: readonly LogEntry[]): string | null {
+    const marked = this.markedTimes(), tests = this.setupTestTimes();
+    let markedCount = 0, testCount = 0;
+    for (const e of entries) {
+      const t = e.timestamp.getTime();
+      if (marked.has(t)) markedCount++;
+      else if (tests.has(t)) testCount++;
+    }
+    return markedCount || testCount ? leftOutText(markedCount, testCount) : null;
+  }
+}
+
+function timesOf(keys: ReadonlySet<string>): Set<number> {
+  return new Set([...keys].map((key) => parseLogLine(key).timestamp.getTime()));
 }
 
 /** A chart series with the marked detections taken out; labels left at 0 by the hourly view drop out. */

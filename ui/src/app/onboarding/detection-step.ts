@@ -3,6 +3,7 @@ import { CheckCircle2, LucideAngularModule, Video } from 'lucide-angular';
 import { focusAfterRender } from '../core/focus';
 import { CameraPreview } from '../detection/camera-preview';
 import { DetectorService } from '../detection/detector-service';
+import { DetectionMarksService } from '../marks/detection-marks-service';
 import { StepCard } from './step-card';
 
 type DetectionStatus = 'idle' | 'detecting' | 'detected';
@@ -92,6 +93,7 @@ type DetectionStatus = 'idle' | 'detecting' | 'detected';
 export class DetectionStep implements OnDestroy {
   private readonly detector = inject(DetectorService);
   private readonly injector = inject(Injector);
+  private readonly marks = inject(DetectionMarksService);
   readonly completed = output<void>();
   protected readonly icons = { CheckCircle2, Video };
   protected readonly disabled = signal(true);
@@ -121,8 +123,10 @@ export class DetectionStep implements OnDestroy {
       this.isDetecting.set(true);
       this.detectionStatus.set('detecting');
       await this.detector.startDetector();
-      this.cancelListener = this.detector.onDetection(() => {
+      this.cancelListener = this.detector.onDetection((line) => {
         console.log('[DetectionStep] Detection received!');
+        // A gesture made to test the detector is no biting: the figures leave it out.
+        this.marks.keepOutAsSetupTest(line);
         this.detectionStatus.set('detected');
       });
     } catch (error) {

@@ -4,6 +4,7 @@ import { WeeklyDigestService } from '../detection-log/weekly-digest-service';
 import { BackendService, inDesktopShell } from '../core/backend-service';
 import { downloadDocument } from '../core/document-download';
 import { JournalService } from '../journal/journal-service';
+import { DetectionMarksService } from '../marks/detection-marks-service';
 import { computePatterns } from './mood-patterns';
 import { weekHourGrid } from './week-hour-grid';
 import { WeekTotal, WeeklyReportData, buildWeeklyReport, weeklyReportName } from './weekly-report';
@@ -27,11 +28,16 @@ export class WeeklyReportService {
   private readonly dashboard = inject(DashboardService);
   private readonly digests = inject(WeeklyDigestService);
   private readonly journal = inject(JournalService);
+  private readonly marks = inject(DetectionMarksService);
   private readonly backend = inject(BackendService);
 
-  /** The report's figures for the week `offset` weeks from this one. */
+  /**
+   * The report's figures for the week `offset` weeks from this one, counted
+   * as every page counts them: detections marked "not biting" left out.
+   */
   async gather(offset: number, includeNotes: boolean, now = new Date()): Promise<WeeklyReportData> {
-    const entries = await this.dashboard.loadLogData();
+    const [logged] = await Promise.all([this.dashboard.loadLogData(), this.marks.load()]);
+    const entries = this.marks.withoutMarked(logged);
     const digest = this.digests.generateWeeklyDigestForWeek(entries, offset, now);
     const previous = this.digests.getWeekRangeWithOffset(offset - 1, now);
     const weeks: WeekTotal[] = [];
@@ -47,6 +53,9 @@ export class WeeklyReportService {
       weekStart: digest.weekStart,
       weekEnd: digest.weekEnd,
       total: digest.totalIncidents,
+      leftOut: this.marks.leftOutAmong(
+        logged.filter((e) => e.timestamp >= digest.weekStart && e.timestamp <= digest.weekEnd),
+      ),
       previousTotal: entries.filter((e) => e.timestamp >= previous.start && e.timestamp <= previous.end).length,
       days: digest.dailyBreakdown,
       weeks,

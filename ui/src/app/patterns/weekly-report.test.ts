@@ -1,8 +1,11 @@
-import { describe, expect, it } from 'vitest';
+import { TestBed } from '@angular/core/testing';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { FakeIpc } from '../testing/fake-ipc';
 import { WeeklyDigestService } from '../detection-log/weekly-digest-service';
 import { JournalEntry } from '../journal/journal-service';
 import { computePatterns } from './mood-patterns';
 import { buildWeeklyReport, changeText, weeklyReportName } from './weekly-report';
+import { WeeklyReportService } from './weekly-report-service';
 
 const weekStart = new Date(2025, 2, 10);
 const weekEnd = new Date(2025, 2, 16, 23, 59, 59, 999);
@@ -22,6 +25,7 @@ function report(notes: JournalEntry[] | null): string {
     weekStart,
     weekEnd,
     total: 12,
+    leftOut: null,
     previousTotal: 16,
     days: new WeeklyDigestService().getDailyBreakdown([], weekStart),
     weeks: Array.from({ length: 8 }, (_, i) => ({ start: new Date(2025, 0, 20 + 7 * i), count: i * 3 })),
@@ -63,5 +67,30 @@ describe('weekly report document', () => {
 
   it('is named by the local moment it was made', () => {
     expect(weeklyReportName(new Date(2025, 2, 5, 9, 5))).toBe('morvo-weekly-report-2025-03-05_09-05');
+  });
+});
+
+describe('weekly report figures', () => {
+  afterEach(() => {
+    TestBed.resetTestingModule();
+    FakeIpc.uninstall();
+  });
+
+  it('leave out the detections marked "not biting", as every page does, and say how many', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    new FakeIpc()
+      .on('get_log_file_stamp', () => 's1')
+      .on('read_log_file', () =>
+        ['2025-03-11 14:00:05 a', '2025-03-11 14:20:00 b', '2025-03-12 09:00:00 c', '2025-03-04 10:00:00 d', ''].join('\n'),
+      )
+      .on('read_detection_marks', () => ['2025-03-11 14:20:00', '2025-03-04 10:00:00'])
+      .on('read_journal', () => null)
+      .install();
+    const data = await TestBed.inject(WeeklyReportService).gather(0, false, new Date(2025, 2, 13, 10, 0));
+    expect([data.total, data.leftOut, data.previousTotal]).toEqual([2, '1 marked as not biting', 0]);
+    expect(data.grid[1][14]).toBe(1);
+    const html = buildWeeklyReport(data);
+    expect(html).toContain('2 <span>detections</span>');
+    expect(html).toContain('<p class="muted">1 marked as not biting</p>');
   });
 });

@@ -29,6 +29,8 @@ export interface WeeklyReportData {
   weekStart: Date;
   weekEnd: Date;
   total: number;
+  /** What the figures leave out ("1 marked as not biting"), or null. */
+  leftOut: string | null;
   previousTotal: number;
   days: readonly DayBreakdown[];
   /** The last 8 weeks, oldest first, the report's week last. */
@@ -169,6 +171,7 @@ export function buildWeeklyReport(data: WeeklyReportData): string {
     <section>
       <p class="total">${count(data.total)} <span>${data.total === 1 ? 'detection' : 'detections'}</span></p>
       <p class="muted">${changeText(data.total, data.previousTotal)}</p>
+      ${data.leftOut ? `<p class="muted">${escapeHtml(data.leftOut)}</p>` : ''}
       <div class="days">${days}</div>
     </section>
     <section>
