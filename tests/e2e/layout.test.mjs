@@ -135,3 +135,13 @@ test('error and disabled texts meet 4.5:1 in both themes', async () => {
     assert.ok(ratio >= 4.5, `${theme} disabled save: ${ratio.toFixed(2)}`);
   }
 });
+
+test('no page scrolls the whole window: only the page area scrolls, narrow or wide', async () => {
+  for (const path of ['/home', '/dashboard', '/journal', '/settings']) {
+    for (const width of [900, 1600]) {
+      const s = await open(path, { width });
+      const [whole, view] = await s.execute(`return [document.scrollingElement.scrollHeight, window.innerHeight];`);
+      assert.ok(whole <= view, `${path} at ${width} px: the window scrolls ${whole - view} px`);
+    }
+  }
+});
