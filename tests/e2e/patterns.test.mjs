@@ -62,18 +62,21 @@ test('the patterns card and the map show the hand-counted figures of the last 7 
   const figures = await s.execute(
     `return [...document.querySelectorAll('[data-testid="pattern-figure"] p')].map((p) => p.textContent.trim())`,
   );
-  // 8 days counted (today and the 7 before); 3 of them stressed.
+  // 7 days counted (today and the 6 before); 3 of them stressed.
   assert.deepEqual(figures, [
-    'On days you felt Bad: 6.0 a day (3 days); other days: 2.0 (5 days)',
-    'On days you felt Stressed: 6.0 a day (3 days); other days: 2.0 (5 days)',
+    'On days you felt Bad: 6.0 a day (3 days); other days: 2.0 (4 days)',
+    'On days you felt Stressed: 6.0 a day (3 days); other days: 2.0 (4 days)',
   ]);
   assert.equal(
     await textOf(s, '[data-testid="pattern-cluster"] p'),
-    'Most detections fall between 09:00 and 12:00: 100% of them, on 8 days',
+    'Most detections fall between 09:00 and 12:00: 100% of them, on 7 days',
   );
-  assert.match(await textOf(s, '[data-testid="patterns"] .footnote'), /^These figures show what went together, not what caused what\. Counted: 8 days from /);
+  // Written in the evening, the moods of those mornings' days still show.
+  assert.match(await textOf(s, '[data-testid="pattern-cluster"] .muted'), /^Moods on those days: \S+ Bad 3 \(3 days\)$/);
+  assert.match(await textOf(s, '[data-testid="patterns"] .footnote'), /^These figures show what went together, not what caused what\. Counted: 7 days from /);
+  assert.equal(await textOf(s, '[data-testid="patterns"] .legend'), 'On those days  Other days');
 
-  // The map: today's weekday holds today's 2 and those of 7 days ago; yesterday's holds 6.
+  // The map: today's weekday holds today's 2; yesterday's holds 6.
   const cell = (back) => s.execute(`
     const row = (${daysAgo(back).getDay()} + 6) % 7;
     const rows = document.querySelectorAll('app-week-hour-map [role="row"]');
@@ -81,12 +84,12 @@ test('the patterns card and the map show the hand-counted figures of the last 7 
     return { count: cell.dataset.count, title: cell.title, spoken: cell.getAttribute('aria-label') };`);
   const weekday = (back) => daysAgo(back).toLocaleDateString('en-US', { weekday: 'long' });
   const said = (back, n) => `${weekday(back)} 10:00: ${n} detections`;
-  assert.deepEqual(await cell(0), { count: '4', title: said(0, 4), spoken: said(0, 4) });
+  assert.deepEqual(await cell(0), { count: '2', title: said(0, 2), spoken: said(0, 2) });
   assert.deepEqual(await cell(1), { count: '6', title: said(1, 6), spoken: said(1, 6) });
   const total = await s.execute(
     `return [...document.querySelectorAll('app-week-hour-map [role="cell"]')].reduce((a, c) => a + Number(c.dataset.count), 0)`,
   );
-  assert.equal(total, 3 * 6 + 5 * 2);
+  assert.equal(total, 3 * 6 + 4 * 2);
   assert.equal(
     await s.execute(`return document.querySelector('app-week-hour-map [role="table"]').getAttribute('aria-label')`),
     'Detections by weekday and hour, last 7 days',

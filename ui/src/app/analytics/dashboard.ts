@@ -24,9 +24,9 @@ const PERIODS: { value: Period; label: string; days: number; words: string }[] =
 /** Moods need days to compare: a single day's patterns look at the last 30. */
 const PATTERN_PERIOD: Record<Period, Period> = { daily: '30days', '7days': '7days', '30days': '30days' };
 
-/** The local days of a period, from its first day (as the chart counts them) to now. */
+/** The last local days of a period, today included: "7 Days" counts 7. */
 function periodRange(period: Period, now = new Date()): DayRange {
-  const back = period === 'daily' ? 0 : period === '7days' ? 7 : 30;
+  const back = period === 'daily' ? 0 : period === '7days' ? 6 : 29;
   return { start: startOfDay(now, -back), last: now };
 }
 const periodOf = (value: Period) => PERIODS.find((p) => p.value === value)!;

@@ -67,16 +67,18 @@ describe('moods against detections', () => {
     expect(computePatterns(bites(25, 4), [reflection(28, 'sad')], march).days).toBe(0);
   });
 
-  it('finds the busiest three hours and the moods written in them once 3 days stand behind each', () => {
+  it('finds the busiest three hours and the moods of their days once 3 days stand behind each', () => {
     const log2 = [
       ...[2, 3, 4, 5].flatMap((d) => bites(d, 3, 15)),
       ...[2, 3].flatMap((d) => bites(d, 1, 9)),
     ];
-    const p = computePatterns(log2, [reflection(2, 'sad', [], 14), reflection(3, 'sad', [], 16), reflection(4, 'angry', [], 15), reflection(4, 'happy', [], 9)], march);
+    // Written in the evening, on days of the afternoon peak (the 6th had none).
+    const evenings = [reflection(2, 'sad', [], 21), reflection(3, 'sad', [], 22), reflection(4, 'angry', [], 20), reflection(6, 'happy', [], 20)];
+    const p = computePatterns(log2, evenings, march);
     expect(clusterText(p.cluster!)).toBe('Most detections fall between 14:00 and 17:00: 86% of them, on 4 days');
-    expect(clusterMoodsText(p.cluster!)).toBe('Moods written at those hours: 😢 Sad 2, 😠 Angry 1 (3 days)');
-    const fewer = computePatterns(log2, [reflection(2, 'sad', [], 14)], march);
-    expect(clusterMoodsText(fewer.cluster!)).toMatch(/^Fewer than 3 days of reflections/);
+    expect(clusterMoodsText(p.cluster!)).toBe('Moods on those days: 😢 Sad 2, 😠 Angry 1 (3 days)');
+    const fewer = computePatterns(log2, [reflection(2, 'sad', [], 14), reflection(6, 'sad', [], 14)], march);
+    expect(clusterMoodsText(fewer.cluster!)).toBe('Fewer than 3 of those days have a reflection, so no moods to show yet');
     expect(computePatterns(bites(2, 9, 15), [], march).cluster).toBeNull();
     expect(TOO_LITTLE_DATA).toBe('Write a reflection on a few more days to see how your moods and detections go together');
   });

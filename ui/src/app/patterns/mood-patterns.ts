@@ -1,7 +1,7 @@
 /**
  * How detections went with moods: detections per day on the days the user
  * wrote a mood or feeling word, beside the other days, and the hours when
- * detections gather beside the moods written at those hours. Plain counts
+ * detections gather beside the moods of the days they gathered on. Plain counts
  * over local calendar days; no figure stands on fewer than MIN_DAYS days.
  */
 import { formatDate, startOfDay } from '../core/local-dates';
@@ -46,7 +46,7 @@ export interface HourCluster {
   share: number;
   /** Days with a detection in the stretch. */
   days: number;
-  /** Moods written in those hours, most often first; empty when they stand on fewer than MIN_DAYS days. */
+  /** Moods of the days with detections in those hours, most often first; empty when they stand on fewer than MIN_DAYS days. */
   moods: MoodCount[];
   moodDays: number;
 }
@@ -128,7 +128,9 @@ function busiestStretch(
   const days = new Set(detections.filter((d) => inStretch(d.timestamp)).map((d) => formatDate(d.timestamp)));
   if (best < 0 || days.size < MIN_DAYS) return null;
 
-  const written = reflections.filter((r) => inStretch(r.date));
+  // The moods of the days the busiest hours happened, whenever they were
+  // written: most people write in the evening, not during an afternoon peak.
+  const written = reflections.filter((r) => days.has(formatDate(r.date)));
   const moodDays = new Set(written.map((r) => formatDate(r.date))).size;
   const counts = new Map<MoodType, number>();
   for (const r of written) counts.set(normalizeMood(r.mood), (counts.get(normalizeMood(r.mood)) ?? 0) + 1);
@@ -208,10 +210,10 @@ export function clusterText(c: HourCluster): string {
   return `Most detections fall between ${hourText(c.startHour)} and ${hourText(c.startHour + CLUSTER_HOURS)}: ${c.share}% of them, on ${daysText(c.days)}`;
 }
 
-/** "Moods written at those hours: 😣 Bad 4, 😢 Sad 2 (5 days)", or what is missing. */
+/** "Moods on those days: 😣 Bad 4, 😢 Sad 2 (5 days)", or what is missing. */
 export function clusterMoodsText(c: HourCluster): string {
-  if (!c.moods.length) return `Fewer than ${MIN_DAYS} days of reflections written at those hours, so no moods to show yet`;
-  return `Moods written at those hours: ${c.moods.map((m) => `${m.emoji} ${m.label} ${m.count}`).join(', ')} (${daysText(c.moodDays)})`;
+  if (!c.moods.length) return `Fewer than ${MIN_DAYS} of those days have a reflection, so no moods to show yet`;
+  return `Moods on those days: ${c.moods.map((m) => `${m.emoji} ${m.label} ${m.count}`).join(', ')} (${daysText(c.moodDays)})`;
 }
 
 export const TOO_LITTLE_DATA = 'Write a reflection on a few more days to see how your moods and detections go together';

@@ -34,6 +34,9 @@ import {
             </li>
           }
         </ul>
+        <p class="legend" aria-hidden="true">
+          <span class="swatch on"></span> On those days <span class="swatch other"></span> Other days
+        </p>
       } @else {
         <p class="missing" data-testid="patterns-too-little">{{ tooLittle }}</p>
       }
@@ -103,12 +106,31 @@ import {
       min-width: 2px;
       border-radius: 3px;
     }
-    .bar.on {
+    .bar.on,
+    .swatch.on {
       background: var(--primary);
     }
-    .bar.other {
+    .bar.other,
+    .swatch.other {
       background: var(--muted-foreground);
       opacity: 0.5;
+    }
+    .legend {
+      display: flex;
+      align-items: center;
+      gap: 0.375rem;
+      margin: -0.25rem 0 1rem;
+      font-size: 0.75rem;
+      color: var(--muted-foreground);
+    }
+    .swatch {
+      display: inline-block;
+      width: 0.75rem;
+      height: 6px;
+      border-radius: 3px;
+    }
+    .swatch.other {
+      margin-left: 0.625rem;
     }
     .cluster {
       padding: 0.75rem 1rem;
