@@ -8,6 +8,7 @@
 #include "common/threads.h"
 #include "files/file_io.h"
 #include "desktop/app_paths.h"
+#include "watching/watch_status.h"
 
 namespace morvo {
 
@@ -24,21 +25,32 @@ struct StateIcon {
     const char* svg;
 };
 
-// Drawn for the panel: a filled dot while watching, two bars while paused,
-// a ring while stopped.
+// Drawn for the panel: Morvo's mark (a finger in a crossed ring on its pink
+// square), with a green dot while watching and two amber bars while paused;
+// greyed and without a badge while stopped.
+#define MORVO_MARK(square) \
+    "<rect x='1' y='1' width='16' height='16' rx='3' fill='" square "'/>" \
+    "<rect x='7' y='5' width='4' height='8' rx='2' fill='#ffffff'/>" \
+    "<circle cx='9' cy='9' r='5.5' fill='none' stroke='#ffffff' stroke-width='1'/>" \
+    "<line x1='5.5' y1='12.5' x2='12.5' y2='5.5' stroke='#ffffff' stroke-width='1.2'/>"
+#define MORVO_ICON(body) "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 22 22'>" body "</svg>"
 constexpr StateIcon kIcons[] = {
     {WatchControls::State::Watching, "com.app.morvo-watching", "Morvo: watching",
-     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 22 22"><circle cx="11" cy="11" r="8" fill="#ff4d6d"/><circle cx="11" cy="11" r="3" fill="#ffffff"/></svg>)"},
+     MORVO_ICON(MORVO_MARK("#ff4d6d") "<circle cx='17' cy='17' r='4.25' fill='#16a34a' stroke='#ffffff' stroke-width='1.5'/>")},
     {WatchControls::State::Paused, "com.app.morvo-paused", "Morvo: paused",
-     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 22 22"><circle cx="11" cy="11" r="8" fill="#f59e0b"/><rect x="7.5" y="7" width="2.5" height="8" fill="#ffffff"/><rect x="12" y="7" width="2.5" height="8" fill="#ffffff"/></svg>)"},
-    {WatchControls::State::Stopped, "com.app.morvo-stopped", "Morvo: stopped",
-     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 22 22"><circle cx="11" cy="11" r="7" fill="none" stroke="#9ca3af" stroke-width="2.5"/></svg>)"},
+     MORVO_ICON(MORVO_MARK("#ff4d6d") "<circle cx='17' cy='17' r='4.5' fill='#d97706' stroke='#ffffff' stroke-width='1.5'/>"
+                                      "<rect x='15' y='15' width='1.5' height='4' fill='#ffffff'/>"
+                                      "<rect x='17.5' y='15' width='1.5' height='4' fill='#ffffff'/>")},
+    {WatchControls::State::Stopped, "com.app.morvo-stopped", "Morvo: stopped", MORVO_ICON(MORVO_MARK("#9ca3af"))},
 };
+#undef MORVO_ICON
+#undef MORVO_MARK
 
 struct Tray {
     WatchControls& controls;
     TrayWindow window;
     AppIndicator* indicator = nullptr;
+    GtkWidget* status = nullptr;
     GtkWidget* start = nullptr;
     GtkWidget* stop = nullptr;
     GtkWidget* resume = nullptr;
@@ -58,17 +70,29 @@ std::string icon_dir() {
     return dir.native();
 }
 
+// A pause or a wait may be ended by hand; a step aside for the locked screen
+// ends as the screen is unlocked.
+bool resumable(const WatchFacts& facts) {
+    return facts.state == WatchControls::State::Paused && (facts.paused_until || facts.waiting);
+}
+
 void refresh(Tray& tray) {
-    const auto state = tray.controls.state();
-    if (tray.shown == state) return;
+    const WatchFacts facts = watch_facts(tray.controls);
+    // The status line follows the clock too ("until tomorrow" turns "until" at midnight).
+    const std::string status = watch_status_text(facts);
+    if (status != gtk_menu_item_get_label(GTK_MENU_ITEM(tray.status)))
+        gtk_menu_item_set_label(GTK_MENU_ITEM(tray.status), status.c_str());
+    const auto state = facts.state;
+    if (tray.shown == state && gtk_widget_get_visible(tray.resume) == resumable(facts)) return;
     const bool first = !tray.shown;
+    const bool changed = tray.shown != state;
     tray.shown = state;
-    if (!first && tray.window.state_changed) tray.window.state_changed();
+    if (!first && changed && tray.window.state_changed) tray.window.state_changed();
     for (const auto& icon : kIcons)
         if (icon.state == state) app_indicator_set_icon_full(tray.indicator, icon.name, icon.description);
     gtk_widget_set_visible(tray.start, state == WatchControls::State::Stopped);
-    gtk_widget_set_visible(tray.stop, state == WatchControls::State::Watching);
-    gtk_widget_set_visible(tray.resume, state == WatchControls::State::Paused);
+    gtk_widget_set_visible(tray.stop, state != WatchControls::State::Stopped);
+    gtk_widget_set_visible(tray.resume, resumable(facts));
     for (GtkWidget* pause : tray.pauses) gtk_widget_set_visible(pause, state == WatchControls::State::Watching);
 }
 
@@ -111,10 +135,15 @@ void show_tray_indicator(WatchControls& controls, TrayWindow window) {
     app_indicator_set_title(tray.indicator, "Morvo");
 
     GtkWidget* menu = gtk_menu_new();
+    tray.status = item(menu, "Stopped", [] {});
+    gtk_widget_set_sensitive(tray.status, FALSE);
+    GtkWidget* under_status = gtk_separator_menu_item_new();
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), under_status);
+    gtk_widget_show(under_status);
     tray.start = item(menu, "Start", [] {
         act(tray, "start", [] { return status_of(tray.controls.start(tray.controls.remembered())); });
     });
-    tray.stop = item(menu, "Stop", [] { act(tray, "stop", [] { return status_of(tray.controls.stop()); }); });
+    tray.stop = item(menu, "Stop", [] { act(tray, "stop", [] { return tray.controls.stop_all(); }); });
     const struct {
         PauseChoice choice;
         const char* label;

@@ -1,8 +1,9 @@
 #pragma once
 // Morvo in the panel (StatusNotifierItem through libayatana-appindicator):
-// an icon that shows watching, paused or stopped, and a menu with Start or
-// Stop, the pause choices, Resume, Open Morvo and Quit. Without a tray host
-// the icon is simply not shown.
+// Morvo's mark showing watching, paused or stopped, and a menu with a status
+// line ("Paused until 14:30"), Start or Stop (also while paused), the pause
+// choices, Resume (not while the screen is locked: unlocking resumes), Open
+// Morvo and Quit. Without a tray host the icon is simply not shown.
 #include <functional>
 
 #include "watching/watch_controls.h"

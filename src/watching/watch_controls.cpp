@@ -38,6 +38,13 @@ Result<std::string> WatchControls::stop() {
     return detector_.stop_detector();
 }
 
+Status WatchControls::stop_all() {
+    overrule();
+    if (!detector_.running_settings()) return success();
+    if (auto stopped = detector_.stop_detector(); !stopped) return Error{stopped.error()};
+    return success();
+}
+
 Status WatchControls::pause(WallClock::time_point until, const DetectorSettings& settings) {
     wait_.cancel();
     lock_.cancel();

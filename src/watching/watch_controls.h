@@ -31,6 +31,10 @@ public:
 
     Result<std::string> start(const DetectorSettings& settings);
     Result<std::string> stop();
+    // Stops whatever detection is doing: a running detector, a pause, a wait
+    // for the camera or a step aside for the locked screen; nothing starts
+    // again by itself.
+    Status stop_all();
     Status pause(WallClock::time_point until, const DetectorSettings& settings);
     Result<std::string> resume();
     void cancel_pause();

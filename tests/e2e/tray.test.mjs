@@ -79,7 +79,7 @@ test('the tray shows stopped, watching and paused, and its menu starts, pauses a
   const { home, app, item, running } = await start();
   assert.equal(property(home, item, 'Id'), 'com.app.morvo');
   assert.equal(property(home, item, 'IconName'), 'com.app.morvo-stopped');
-  assert.deepEqual(visibleLabels(home, item), ['Start', 'Open Morvo', 'Quit']);
+  assert.deepEqual(visibleLabels(home, item), ['Stopped', 'Start', 'Open Morvo', 'Quit']);
 
   // The page hands its alert settings over as it starts.
   await app.session.invoke('remember_detector_settings', { alert: 'silent', volume: 30 });
@@ -87,7 +87,7 @@ test('the tray shows stopped, watching and paused, and its menu starts, pauses a
   await waitUntil(running, 8000, 'the detector');
   await waitUntil(() => property(home, item, 'IconName') === 'com.app.morvo-watching', 5000, 'the watching icon');
   assert.deepEqual(visibleLabels(home, item), [
-    'Stop', 'Pause for 15 minutes', 'Pause for an hour', 'Pause until tomorrow', 'Open Morvo', 'Quit',
+    'Watching', 'Stop', 'Pause for 15 minutes', 'Pause for an hour', 'Pause until tomorrow', 'Open Morvo', 'Quit',
   ]);
   assert.ok(home.readBackendLog().includes('[INFO] Alert argument: silent'));
 
@@ -97,12 +97,53 @@ test('the tray shows stopped, watching and paused, and its menu starts, pauses a
   // The page learns of it on its own beat.
   await app.session.waitFor(`return !!document.querySelector('[data-testid="paused"]')`, 8000);
 
+  // The status line says until when; Stop is offered while paused too.
+  const until = new Date(Date.now() + 3600e3);
+  const hhmm = `${String(until.getHours()).padStart(2, '0')}:${String(until.getMinutes()).padStart(2, '0')}`;
+  const [status, ...offered] = visibleLabels(home, item);
+  assert.match(status, new RegExp(`^Paused until (tomorrow )?${hhmm}$`));
+  assert.deepEqual(offered, ['Stop', 'Resume', 'Open Morvo', 'Quit']);
   choose(home, item, 'Resume');
   await waitUntil(running, 8000, 'the detector again');
   await waitUntil(() => property(home, item, 'IconName') === 'com.app.morvo-watching', 5000, 'watching again');
   choose(home, item, 'Stop');
   await waitUntil(() => !running(), 5000, 'the stop');
   assert.match(home.readBackendLog(), /\[INFO\] Tray: stop/);
+
+  // Stopping a pause ends it for good: nothing starts by itself.
+  choose(home, item, 'Start');
+  await waitUntil(running, 8000, 'the detector');
+  await waitUntil(() => visibleLabels(home, item)[0] === 'Watching', 5000, 'watching');
+  choose(home, item, 'Pause for 15 minutes');
+  await waitUntil(() => property(home, item, 'IconName') === 'com.app.morvo-paused', 5000, 'paused');
+  choose(home, item, 'Stop');
+  await waitUntil(() => property(home, item, 'IconName') === 'com.app.morvo-stopped', 5000, 'stopped');
+  assert.deepEqual(visibleLabels(home, item), ['Stopped', 'Start', 'Open Morvo', 'Quit']);
+  assert.deepEqual(await app.session.invoke('get_watch_state'), { value: { until: null, waiting: false, locked: false } });
+});
+
+test('while the screen is locked the tray says so and offers Stop, not Resume; unlocking resumes', async () => {
+  const home = makeHome();
+  const binary = installApp(home, 'watching');
+  const saver = spawn(join(buildDir, 'tests', 'fake_screen_saver'), [], { env: home.env, stdio: ['ignore', 'pipe', 'inherit'] });
+  cleanup.push(async () => saver.kill('SIGTERM'));
+  await new Promise((resolve) => saver.stdout.once('data', resolve));
+  const item = await panel(home);
+  const app = await launch(home, { binary });
+  cleanup.push(async () => {
+    await app.stop();
+    home.remove();
+  });
+  const tray = await item();
+  const detector = join(home.root, 'app', 'resources', '_up_', 'python', 'dist', 'morvo', 'morvo');
+  await app.session.invoke('start_detector', { alert: 'silent' });
+  await waitUntil(() => visibleLabels(home, tray)[0] === 'Watching', 5000, 'watching');
+  saver.kill('SIGUSR1'); // locks
+  await waitUntil(() => visibleLabels(home, tray)[0] === 'Paused while the screen is locked', 8000, 'the locked status');
+  assert.equal(processesMatching(detector).length, 0);
+  assert.deepEqual(visibleLabels(home, tray).slice(1), ['Stop', 'Open Morvo', 'Quit']);
+  saver.kill('SIGUSR1'); // unlocks
+  await waitUntil(() => visibleLabels(home, tray)[0] === 'Watching', 10000, 'watching again');
 });
 
 test('with keep watching on, closing hides the window, detection goes on, and the tray opens and quits', async () => {
