@@ -263,7 +263,7 @@ export async function click(session, selector) {
 /** WebDriver's codes for the keys the tests press. */
 export const KEY = {
   Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ', End: '\uE010', Home: '\uE011',
-  ArrowUp: '\uE013', ArrowDown: '\uE015',
+  ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
 };
 
 /** Presses keys one after another on whatever has the focus, and lets the page render the result. */

@@ -154,3 +154,39 @@ test('after saving, deleting, starting, pausing and forgetting, the focus goes t
   await activate('app-learned-poses .confirm .forget');
   await focusLandsOn('app-learned-poses .line', 'Forget');
 });
+
+test('the trigger-time blocks and the map are one tab stop each, walked by arrows, and the charts give their figures', async () => {
+  const home = homeWithAReflectionAndAPose();
+  const pad = (n) => String(n).padStart(2, '0');
+  const d = new Date();
+  writeFileSync(join(home.appData, 'morvo_detections.log'),
+    `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} 00:10:00 Nail biting detected\n`);
+  const s = await open(home);
+  const stops = (selector) => s.execute(`return [...document.querySelectorAll(arguments[0])].map((e) => e.tabIndex)`, [selector]);
+  const named = () => s.execute(`return document.activeElement.getAttribute('aria-label')`);
+
+  await goTo(s, '/home', 'app-weekly-insights .strip .hour');
+  assert.deepEqual((await stops('.strip .hour')).filter((t) => t === 0).length, 1);
+  await s.execute(`document.querySelector('.strip .hour[tabindex="0"]').focus(); return true;`);
+  assert.equal(await named(), '0:00 - 1 incidents');
+  await press(s, KEY.ArrowRight, KEY.ArrowRight);
+  assert.equal(await named(), '2:00 - 0 incidents');
+  await press(s, KEY.End);
+  assert.equal(await named(), '23:00 - 0 incidents');
+
+  await goTo(s, '/dashboard', 'app-week-hour-map [role="cell"]');
+  assert.deepEqual((await stops('app-week-hour-map [role="cell"]')).filter((t) => t === 0).length, 1);
+  await s.execute(`document.querySelector('app-week-hour-map [role="cell"][tabindex="0"]').focus(); return true;`);
+  assert.match(await named(), /^Monday 0:00: /);
+  await press(s, KEY.ArrowDown, KEY.ArrowRight);
+  assert.match(await named(), /^Tuesday 1:00: /);
+  await s.waitFor(`return document.querySelectorAll('[data-testid="chart-figures"] td').length > 0`);
+  assert.equal(await s.execute(`return document.querySelector('[data-testid="chart-figures"] caption').textContent`), 'Occurrences over time');
+
+  await goTo(s, '/journal', 'app-insights-cards canvas');
+  const captions = await s.execute(`return [...document.querySelectorAll('app-insights-cards table caption')].map((c) => c.textContent)`);
+  assert.deepEqual(captions, ['Your top emotions', 'Average mood by time of day']);
+  const rows = await s.execute(`return [...document.querySelectorAll('app-insights-cards table tr')]
+    .map((r) => [...r.cells].map((c) => c.textContent.trim()).join(' '))`);
+  assert.ok(rows.includes('Happy 1 100%'), rows.join(' | '));
+});

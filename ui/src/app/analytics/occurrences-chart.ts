@@ -70,6 +70,14 @@ export function occurrenceTooltipTitle(moment: Date, period: Period): string {
     </canvas>
     @if (isEmpty()) {
       <p class="empty" data-testid="chart-empty">No detections in this period</p>
+    } @else {
+      <table class="sr-only" data-testid="chart-figures">
+        <caption>Occurrences over time</caption>
+        <tr><th scope="col">{{ period() === 'daily' ? 'Hour' : 'Day' }}</th><th scope="col">Detections</th></tr>
+        @for (row of figures(); track row.when) {
+          <tr><th scope="row">{{ row.when }}</th><td>{{ row.count }}</td></tr>
+        }
+      </table>
     }`,
   styles: `
     :host {
@@ -101,6 +109,10 @@ export class OccurrencesChart implements OnDestroy {
   protected readonly tickLabels = signal<string[]>([]);
   protected readonly countTicks = signal<string[]>([]);
   protected readonly isEmpty = computed(() => !this.points().some((p) => p.y > 0));
+  /** The chart's figures, for a screen reader: the canvas shows them to the eye only. */
+  protected readonly figures = computed(() =>
+    this.points().map((p) => ({ when: occurrenceTooltipTitle(p.x, this.period()), count: p.y })),
+  );
 
   constructor() {
     afterNextRender(() => this.create());

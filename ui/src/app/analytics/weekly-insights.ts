@@ -11,6 +11,7 @@ import {
 } from 'lucide-angular';
 import { Subscription } from 'rxjs';
 import { ThemeService } from '../core/theme-service';
+import { ArrowKeys } from '../layout/arrow-keys';
 import { Card } from '../layout/card';
 import { DetectionMarksService } from '../marks/detection-marks-service';
 import { DashboardService } from '../detection-log/dashboard-service';
@@ -47,7 +48,7 @@ interface HourBlock {
 /** One calendar week of detections in a card, with week navigation. */
 @Component({
   selector: 'app-weekly-insights',
-  imports: [Card, DatePipe, LucideAngularModule],
+  imports: [ArrowKeys, Card, DatePipe, LucideAngularModule],
   templateUrl: './weekly-insights.html',
   styleUrl: './weekly-insights.css',
 })

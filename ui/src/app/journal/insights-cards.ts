@@ -19,6 +19,7 @@ import { findMood } from './moods';
 Chart.register(PieController, ArcElement, BarController, BarElement, CategoryScale, LinearScale, Legend, Tooltip);
 
 const OTHER_SLICE = 'rgba(147, 197, 253, 0.6)';
+const SLOT_NAMES = ['Morning', 'Afternoon', 'Evening', 'Night'];
 const SLOT_COLORS = ['rgba(251, 191, 36, 0.8)', 'rgba(255, 77, 109, 0.8)', 'rgba(147, 197, 253, 0.8)', 'rgba(139, 92, 246, 0.8)'];
 const TOP = 5;
 
@@ -38,6 +39,13 @@ export class InsightsCards implements OnDestroy {
   private rendered = false;
 
   protected readonly topTags = computed(() => this.insights().commonTags.slice(0, TOP));
+  /** The charts' figures, for a screen reader: a canvas shows them to the eye only. */
+  protected readonly topEmotions = computed(() => this.insights().topEmotions.slice(0, TOP));
+  protected readonly moodBySlot = computed(() => {
+    const t = this.insights().timeOfDayAnalysis;
+    const moods = [t.morningMood, t.afternoonMood, t.eveningMood, t.nightMood];
+    return SLOT_NAMES.map((name, i) => ({ name, mood: moods[i] ? `${moods[i].toFixed(1)} of 7` : 'no entries' }));
+  });
 
   constructor() {
     afterNextRender(() => {
@@ -90,7 +98,7 @@ export class InsightsCards implements OnDestroy {
     this.bar = new Chart(this.barCanvas().nativeElement, {
       type: 'bar',
       data: {
-        labels: ['Morning', 'Afternoon', 'Evening', 'Night'],
+        labels: SLOT_NAMES,
         datasets: [
           {
             label: 'Average Mood',

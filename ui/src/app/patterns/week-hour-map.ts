@@ -1,5 +1,6 @@
 import { Component, computed, inject, input } from '@angular/core';
 import { getHourHeatColor } from '../detection-log/heat-colors';
+import { ArrowKeys } from '../layout/arrow-keys';
 import { ThemeService } from '../core/theme-service';
 import { WEEKDAYS, cellText, gridHighest } from './week-hour-grid';
 
@@ -8,12 +9,13 @@ const LABELLED_HOURS = new Set([0, 6, 12, 18, 23]);
 /**
  * Detections by weekday and hour as a grid of coloured cells: the count
  * shows on hover, and a screen reader reads it as a table whose cells say
- * their day, hour and count.
+ * their day, hour and count; the arrow keys walk the cells.
  */
 @Component({
   selector: 'app-week-hour-map',
+  imports: [ArrowKeys],
   template: `
-    <div class="map" role="table" [attr.aria-label]="caption()">
+    <div class="map" role="table" [attr.aria-label]="caption()" appArrowKeys="[role=cell]" [columns]="24">
       <div class="row" role="row">
         <span class="corner" role="columnheader"><span class="sr-only">Day</span></span>
         @for (hour of hours; track hour.value) {
@@ -62,6 +64,10 @@ const LABELLED_HOURS = new Set([0, 6, 12, 18, 23]);
     .cell {
       height: 1.5rem;
       border-radius: 3px;
+    }
+    .cell:focus-visible {
+      outline: 2px solid var(--ring);
+      outline-offset: 1px;
     }
     .legend {
       display: flex;
