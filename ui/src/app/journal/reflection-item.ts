@@ -18,7 +18,6 @@ export function notePreview(note: string): string {
   host: {
     role: 'button',
     tabindex: '0',
-    '[attr.aria-label]': "'View reflection from ' + date()",
     '(click)': 'itemClicked.emit(entry())',
     '(keydown.enter)': 'itemClicked.emit(entry())',
     '(keydown.space)': '$event.preventDefault(); itemClicked.emit(entry())',
@@ -26,6 +25,7 @@ export function notePreview(note: string): string {
   template: `
     <span class="emoji" aria-hidden="true">{{ emoji() }}</span>
     <div class="body">
+      <span class="sr-only">View reflection:</span>
       <p class="when">
         <span class="date">{{ date() }}</span> <span class="time">{{ time() }}</span>
       </p>
