@@ -1,7 +1,9 @@
 // What a detection session leaves behind: the summed PSS of each of Morvo's
 // processes (the app, WebKit's web and network processes; the stand-in
-// detector not counted) after every 25 start/stop cycles, and their private
-// memory (USS), which other processes sharing the libraries do not move. Each session is
+// detector not counted) after every 25 start/stop cycles, and the memory
+// they wrote to themselves (private dirty pages and any swapped out): a leak
+// grows that. Neither libraries shared with other processes nor file pages
+// the kernel drops under pressure elsewhere move it. Each session is
 // started through the invoke channel, shown on the home page as Active (the
 // panel and its camera preview drawn) and stopped.
 import { readFileSync } from 'node:fs';
@@ -22,17 +24,21 @@ function pssByProcess() {
       const name = readFileSync(`/proc/${pid}/comm`, 'latin1').trim();
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'latin1');
       const kib = (field) => Number(rollup.match(new RegExp(`${field}:\\s+(\\d+)`))[1]);
-      const [pss, uss] = sizes.get(name) ?? [0, 0];
-      sizes.set(name, [pss + kib('Pss') / 1024, uss + (kib('Private_Clean') + kib('Private_Dirty')) / 1024]);
+      const [pss, dirty] = sizes.get(name) ?? [0, 0];
+      const swapped = kib('Swap');
+      sizes.set(name, [
+        pss + (kib('Pss') + kib('SwapPss')) / 1024,
+        dirty + (kib('Private_Dirty') + swapped) / 1024,
+      ]);
     } catch {
       // ended meanwhile
     }
   }
-  return [...sizes].map(([name, [pss, uss]]) => `${name} ${pss.toFixed(1)} (${uss.toFixed(1)})`).join('   ');
+  return [...sizes].map(([name, [pss, dirty]]) => `${name} ${pss.toFixed(1)} (${dirty.toFixed(1)})`).join('   ');
 }
 
 const status = `return document.querySelector('[data-testid="detection-status"]')?.textContent.trim()`;
-console.log(`${'cycles'.padStart(6)}   PSS (USS) in MiB`);
+console.log(`${'cycles'.padStart(6)}   PSS (private dirty) in MiB`);
 console.log(`${'0'.padStart(6)}   ${pssByProcess()}`);
 for (let i = 1; i <= cycles; i++) {
   await s.invoke('start_detector', { alert: 'silent' });
