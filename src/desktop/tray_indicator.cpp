@@ -2,6 +2,7 @@
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <memory>
 #include <string>
 
 #include "common/log.h"
@@ -126,6 +127,41 @@ GtkWidget* item(GtkWidget* menu, const char* label, std::function<void()> on_cli
     return entry;
 }
 
+// A left click: hosts call the item's Activate, which libayatana-appindicator
+// does not serve (it would answer "unknown method" and nothing would open).
+// The call is taken off the bus before it reaches the library and answered
+// from the main loop, which opens Morvo.
+constexpr const char* kItemPathPrefix = "/org/ayatana/NotificationItem/";
+
+struct Activation {
+    Tray* tray;
+    GDBusConnection* bus;
+    GDBusMessage* call;
+};
+
+GDBusMessage* take_activate(GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer tray) {
+    const gchar* path = g_dbus_message_get_path(message);
+    if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL ||
+        g_strcmp0(g_dbus_message_get_interface(message), "org.kde.StatusNotifierItem") != 0 ||
+        g_strcmp0(g_dbus_message_get_member(message), "Activate") != 0 || !path ||
+        !g_str_has_prefix(path, kItemPathPrefix))
+        return message;
+    // Filters run on the bus's own thread: the answer and the window wait for the main loop.
+    auto* activation = new Activation{static_cast<Tray*>(tray), G_DBUS_CONNECTION(g_object_ref(bus)), message};
+    g_idle_add([](gpointer data) -> gboolean {
+        std::unique_ptr<Activation> a(static_cast<Activation*>(data));
+        GDBusMessage* reply = g_dbus_message_new_method_reply(a->call);
+        g_dbus_connection_send_message(a->bus, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+        g_object_unref(reply);
+        g_object_unref(a->call);
+        g_object_unref(a->bus);
+        log::info("Tray: open (left click)");
+        a->tray->window.open();
+        return G_SOURCE_REMOVE;
+    }, activation);
+    return nullptr;  // taken: the idle owns the message now
+}
+
 }  // namespace
 
 void show_tray_indicator(WatchControls& controls, TrayWindow window) {
@@ -133,6 +169,11 @@ void show_tray_indicator(WatchControls& controls, TrayWindow window) {
     tray.indicator = app_indicator_new("com.app.morvo", "com.app.morvo-stopped", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (const auto dir = icon_dir(); !dir.empty()) app_indicator_set_icon_theme_path(tray.indicator, dir.c_str());
     app_indicator_set_title(tray.indicator, "Morvo");
+    // The library's bus: the shared session connection, which is ours too.
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_add_filter(bus, take_activate, &tray, nullptr);
+        g_object_unref(bus);  // the singleton stays
+    }
 
     GtkWidget* menu = gtk_menu_new();
     tray.status = item(menu, "Stopped", [] {});

@@ -229,6 +229,16 @@ test('a panel whose host goes away brings a hidden window back; closing then end
   await waitUntil(() => !running(), 5000, 'the detector to end with it');
 });
 
+test('a left click on the icon (the panel calls Activate) opens a window closed to the tray', async () => {
+  const { home, app, item } = await start();
+  await app.session.invoke('set_keep_watching', { on: true });
+  await app.session.closeWindow();
+  await waitUntil(() => mapState() === 'IsUnMapped', 5000, 'the window to hide');
+  gdbus(home, item.sender, item.path, 'org.kde.StatusNotifierItem.Activate', '0', '0');
+  await waitUntil(() => mapState() === 'IsViewable', 5000, 'the window back');
+  assert.ok(home.readBackendLog().includes('[INFO] Tray: open (left click)'));
+});
+
 test('a second launch brings a window closed to the tray back', async () => {
   const { home, app, binary } = await start();
   await app.session.invoke('set_keep_watching', { on: true });
