@@ -170,10 +170,12 @@ void show_tray_indicator(WatchControls& controls, TrayWindow window) {
     if (const auto dir = icon_dir(); !dir.empty()) app_indicator_set_icon_theme_path(tray.indicator, dir.c_str());
     app_indicator_set_title(tray.indicator, "Morvo");
     // The library's bus: the shared session connection, which is ours too.
-    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-        g_dbus_connection_add_filter(bus, take_activate, &tray, nullptr);
-        g_object_unref(bus);  // the singleton stays
-    }
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, [](GObject*, GAsyncResult* result, gpointer data) {
+        if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) {
+            g_dbus_connection_add_filter(bus, take_activate, data, nullptr);
+            g_object_unref(bus);  // the singleton stays
+        }
+    }, &tray);
 
     GtkWidget* menu = gtk_menu_new();
     tray.status = item(menu, "Stopped", [] {});
