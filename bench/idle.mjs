@@ -62,14 +62,18 @@ home.remove();
 report('Morvo (home page)', morvoShare);
 
 // Closed to the tray: the window hidden, the page's pollers resting, the
-// backend following the detection log.
+// backend following the detection log. Closing hides the window only while a
+// panel shows tray items: the stand-in panel is there.
 const hiddenHome = makeHome();
+const panel = spawn(join(buildDir, 'tests', 'fake_status_watcher'), [], { env: hiddenHome.env, stdio: ['ignore', 'pipe', 'ignore'] });
+await new Promise((resolve) => panel.stdout.once('data', resolve));
 const hiddenApp = await launch(hiddenHome);
 await hiddenApp.session.invoke('set_keep_watching', { on: true });
 await hiddenApp.session.closeWindow();
 const [hiddenPid] = processesMatching(`^${join(buildDir, 'morvo')} --automation`);
 const hiddenShare = await idleShare(Number(hiddenPid));
 await hiddenApp.stop();
+panel.kill('SIGTERM');
 hiddenHome.remove();
 report('Morvo (closed to tray)', hiddenShare);
 console.log(`goals: Morvo <= 0.30 %, closed to the tray <= 0.10 %`);
