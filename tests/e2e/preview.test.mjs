@@ -3,6 +3,7 @@
 // patterns instead of a camera.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { click, launch, makeHome, processesMatching, sleep, textOf, waitUntil } from './app.mjs';
 
 let cleanup = [];
@@ -23,7 +24,16 @@ async function start(source) {
   });
   const s = app.session;
   const status = () => textOf(s, '[data-testid="detection-status"]');
-  return { s, status };
+  // This app's detectors only: other tests or benchmarks may run one meanwhile.
+  const detectors = () =>
+    processesMatching(DETECTOR).filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`);
+      } catch {
+        return false;
+      }
+    });
+  return { s, status, detectors };
 }
 
 /** A fingerprint of the preview's current picture. */
@@ -40,7 +50,7 @@ const previewPixels = (s) =>
     img.complete ? draw() : img.addEventListener('load', draw, { once: true });`);
 
 test('the preview shows the frames of the detector as they change, and goes with a stop', async () => {
-  const { s, status } = await start(
+  const { s, status, detectors } = await start(
     'videotestsrc is-live=true pattern=ball ! video/x-raw,width=1280,height=720,framerate=30/1 ! videoconvert ! appsink',
   );
   await click(s, 'app-detection .main-button.start');
@@ -58,7 +68,7 @@ test('the preview shows the frames of the detector as they change, and goes with
   await click(s, 'app-detection .main-button.stop');
   await waitUntil(async () => (await status()) === 'Inactive', 5000, 'Inactive');
   assert.equal(await s.execute(`return !!document.querySelector('app-camera-preview')`), false);
-  await waitUntil(() => processesMatching(DETECTOR).length === 0, 3000, 'no detector left');
+  await waitUntil(() => detectors().length === 0, 3000, 'no detector left');
   const frame = await s.executeAsync(
     `fetch('morvo://localhost/__preview/frame?after=0').then((r) => done(r.status), (e) => done(String(e)));`,
   );
@@ -80,7 +90,7 @@ test('a camera that cannot be opened fails the start with the reason', async () 
 });
 
 test('a camera that stops ends the session with the reason in the error box', async () => {
-  const { s, status } = await start(
+  const { s, status, detectors } = await start(
     'videotestsrc is-live=true num-buffers=45 ! video/x-raw,width=640,height=360,framerate=15/1 ! videoconvert ! appsink',
   );
   await click(s, 'app-detection .main-button.start');
@@ -90,5 +100,5 @@ test('a camera that stops ends the session with the reason in the error box', as
   assert.equal(await textOf(s, 'app-detection .error-text'), 'The video source stopped delivering frames');
   const details = await textOf(s, 'app-detection .error-details pre');
   assert.match(details, /^Detector process has finished with error - status: 256 \(exit code 1\)/);
-  assert.equal(processesMatching(DETECTOR).length, 0);
+  assert.equal(detectors().length, 0);
 });
