@@ -6,7 +6,9 @@
 //   cmake --build build --target bench && build/bench/detector_bench
 // The whole program is also run for 10 s on the clips paced in real time
 // (the demo clip; a hand at the mouth all the time; a face alone), and
-// its CPU time read from /proc.
+// its CPU time read from /proc; then on 30 fps MJPEG, as a webcam delivers
+// it, with nobody, a face alone and a hand at the mouth all the time, beside
+// the cost of only decoding and converting every frame of that source.
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -23,6 +25,9 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "eval_set.h"
 #include "gesture.h"
@@ -98,7 +103,42 @@ double program_cpu_share(const fs::path& detector, const std::string& source, bo
     return 100 * cpu / wall;
 }
 
-int main() {
+// CPU share of one core of decoding and converting the source's frames as the
+// program's source does, and nothing else: this program again, run with
+// --decode-only, over 10 s after it started.
+double decode_cpu_share(const std::string& source) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/proc/self/exe", "detector_bench", "--decode-only", source.c_str(), nullptr);
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double cpu0 = cpu_seconds(pid);
+    const auto wall0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double cpu = cpu_seconds(pid) - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return 100 * cpu / wall;
+}
+
+// A room with nobody in it: a textured picture without a face or a hand.
+cv::Mat empty_room() {
+    cv::Mat room(480, 640, CV_8UC3);
+    cv::randn(room, cv::Scalar(110, 100, 90), cv::Scalar(40, 40, 40));
+    cv::GaussianBlur(room, room, cv::Size(0, 0), 3);
+    return room;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--decode-only") {
+        cv::VideoCapture capture(argv[2], cv::CAP_GSTREAMER);
+        for (cv::Mat frame; capture.read(frame);) {
+        }
+        return 0;
+    }
     const fs::path photos = MORVO_TEST_PHOTOS, detector = MORVO_DETECTOR_BINARY;
     if (!fs::exists(photos / "sample2.jpg")) {
         std::fprintf(stderr, "photos missing: run tests/detector/fetch-photos %s\n", photos.c_str());
@@ -190,10 +230,36 @@ int main() {
     const double hand_in_view = program_cpu_share(detector, source, false);
     morvo::testing::write_clip(clip, {{views[1].second.front(), false}}, kFps, 14);
     const double face_alone = program_cpu_share(detector, source, false);
+
+    // As a webcam delivers it: MJPEG at 30 frames a second, every frame decoded.
+    constexpr int kWebcamFps = 30;
+    const std::string webcam = "filesrc location=" + clip.string() +
+                               " ! avidemux ! jpegdec ! identity sync=true ! videoconvert ! video/x-raw,format=BGR"
+                               " ! appsink";
+    struct Case {
+        const char* what;
+        cv::Mat frame;
+        bool at_mouth;
+        const char* goal;
+    };
+    const Case cases[] = {{"nobody in front of the camera", empty_room(), false, "2"},
+                          {"a face alone", views[1].second.front(), false, "5"},
+                          {"a hand at the mouth all the time", views[2].second.front(), true, "12"}};
+    std::vector<std::pair<const Case*, double>> webcam_shares;
+    double decoding = 0;
+    for (const auto& c : cases) {
+        morvo::testing::write_clip(clip, {{c.frame, c.at_mouth}}, kWebcamFps, 14);
+        if (&c == &cases[0]) decoding = decode_cpu_share(webcam);
+        webcam_shares.emplace_back(&c, program_cpu_share(detector, webcam, false));
+    }
     fs::remove(clip);
     std::printf("program: %.1f %% of one core over 10 s of real-time video, decoding included (goal <= 15)\n", plain);
     std::printf("program with the camera preview read by the app: %.1f %% of one core (goal <= 15)\n", with_preview);
     std::printf("program with a hand at the mouth all the time: %.1f %% of one core (goal <= 15)\n", hand_in_view);
     std::printf("program with a face alone all the time: %.1f %% of one core (goal <= 8)\n", face_alone);
+    std::printf("30 fps 640x480 MJPEG paced in real time (as a webcam), decoding included:\n");
+    std::printf("  only decoding and converting every frame: %.1f %% of one core\n", decoding);
+    for (const auto& [c, share] : webcam_shares)
+        std::printf("  program, %s: %.1f %% of one core (goal <= %s)\n", c->what, share, c->goal);
     return 0;
 }
