@@ -13,7 +13,16 @@ constexpr size_t kMaxActions = 3;
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(std::string app_name, std::string icon_path, ActionHandler on_action)
-    : app_name_(std::move(app_name)), icon_path_(std::move(icon_path)), on_action_(std::move(on_action)) {
+    : app_name_(std::move(app_name)),
+      icon_path_(std::move(icon_path)),
+      on_action_(std::move(on_action)),
+      // Only the server may report a click or a "Not biting" on our notifications.
+      server_signals_(kName, kName, kPath, on_signal, this, [this](const std::string& owner) {
+          // A server that comes back numbers its notifications afresh.
+          if (!owner.empty()) return;
+          std::lock_guard g(lock_);
+          ours_.clear();
+      }) {
     // Connected from the main thread, once its loop runs, so that signals
     // arrive there and the connection does not race the window's start-up.
     g_idle_add_full(G_PRIORITY_LOW, [](gpointer self) -> gboolean {
@@ -25,44 +34,15 @@ DesktopNotifications::DesktopNotifications(std::string app_name, std::string ico
 void DesktopNotifications::on_connected(GObject*, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<DesktopNotifications*>(data);
     GDBusConnection* connection = g_bus_get_finish(result, nullptr);
+    if (connection) self->server_signals_.follow(connection);
     std::lock_guard g(self->lock_);
     self->bus_ = connection;
-    if (connection)
-        self->name_watch_ = g_bus_watch_name_on_connection(connection, kName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                           on_server_appeared, on_server_vanished, self, nullptr);
     self->connected_ = true;
     self->connected_signal_.notify_all();
 }
 
-// Signals are heard from the server's unique name alone: any client of the
-// session could otherwise claim a click or a "Not biting" on our notifications.
-void DesktopNotifications::on_server_appeared(GDBusConnection* connection, const gchar*, const gchar* owner,
-                                              gpointer data) {
-    auto* self = static_cast<DesktopNotifications*>(data);
-    self->unsubscribe();
-    self->subscription_ = g_dbus_connection_signal_subscribe(connection, owner, kName, nullptr, kPath, nullptr,
-                                                             G_DBUS_SIGNAL_FLAGS_NONE, on_signal, self, nullptr);
-}
-
-void DesktopNotifications::on_server_vanished(GDBusConnection*, const gchar*, gpointer data) {
-    auto* self = static_cast<DesktopNotifications*>(data);
-    self->unsubscribe();
-    // A server that comes back numbers its notifications afresh.
-    std::lock_guard g(self->lock_);
-    self->ours_.clear();
-}
-
-void DesktopNotifications::unsubscribe() {
-    if (bus_ && subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-    subscription_ = 0;
-}
-
 DesktopNotifications::~DesktopNotifications() {
-    if (bus_) {
-        if (name_watch_) g_bus_unwatch_name(name_watch_);
-        unsubscribe();
-        g_object_unref(bus_);
-    }
+    if (bus_) g_object_unref(bus_);
 }
 
 GDBusConnection* DesktopNotifications::bus() {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/owner_signals.h"
 #include "host/plugins.h"
 
 namespace morvo {
@@ -36,9 +37,6 @@ private:
     // Waits for the connection begun at construction; call off the main thread.
     GDBusConnection* bus();
     static void on_connected(GObject*, GAsyncResult* result, gpointer self);
-    static void on_server_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer self);
-    static void on_server_vanished(GDBusConnection*, const gchar*, gpointer self);
-    void unsubscribe();
     static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
                           GVariant* params, gpointer self);
 
@@ -47,11 +45,10 @@ private:
     ActionHandler on_action_;
     std::mutex lock_;
     GDBusConnection* bus_ = nullptr;
-    guint name_watch_ = 0;
-    guint subscription_ = 0;
     bool connected_ = false;
     std::condition_variable connected_signal_;
     std::set<uint32_t> ours_;
+    OwnerSignals server_signals_;
 };
 
 }  // namespace morvo

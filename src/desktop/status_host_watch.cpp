@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "desktop/owner_signals.h"
 
 namespace morvo {
 
@@ -14,12 +15,15 @@ namespace {
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 constexpr const char* kPath = "/StatusNotifierWatcher";
 
+void on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer);
+void on_watcher_owner(const std::string& owner);
+
 struct HostWatch {
     std::function<void(bool)> on_change;
     std::optional<bool> present;
     GDBusConnection* bus = nullptr;
     std::string owner;  // the watcher's unique name, "" while there is none
-    guint subscription = 0;
+    OwnerSignals signals{kWatcher, nullptr, kPath, on_watcher_signal, nullptr, on_watcher_owner};
 };
 
 HostWatch& watch() {
@@ -61,25 +65,10 @@ void on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar
     ask();
 }
 
-void unsubscribe() {
-    auto& w = watch();
-    if (w.subscription) g_dbus_connection_signal_unsubscribe(w.bus, w.subscription);
-    w.subscription = 0;
-}
-
-void on_appeared(GDBusConnection* bus, const gchar*, const gchar* owner, gpointer) {
-    auto& w = watch();
-    unsubscribe();
-    w.owner = owner;
-    w.subscription = g_dbus_connection_signal_subscribe(bus, owner, nullptr, nullptr, kPath, nullptr,
-                                                        G_DBUS_SIGNAL_FLAGS_NONE, on_watcher_signal, nullptr, nullptr);
-    ask();
-}
-
-void on_vanished(GDBusConnection*, const gchar*, gpointer) {
-    unsubscribe();
-    watch().owner.clear();
-    report(false);
+void on_watcher_owner(const std::string& owner) {
+    watch().owner = owner;
+    if (owner.empty()) report(false);
+    else ask();
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer) {
@@ -89,8 +78,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer) {
         report(false);
         return;
     }
-    g_bus_watch_name_on_connection(w.bus, kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE, on_appeared, on_vanished, nullptr,
-                                   nullptr);
+    w.signals.follow(w.bus);
 }
 
 }  // namespace

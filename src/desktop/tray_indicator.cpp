@@ -127,6 +127,12 @@ GtkWidget* item(GtkWidget* menu, const char* label, std::function<void()> on_cli
     return entry;
 }
 
+void separator(GtkWidget* menu) {
+    GtkWidget* line = gtk_separator_menu_item_new();
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), line);
+    gtk_widget_show(line);
+}
+
 // A left click: hosts call the item's Activate, which libayatana-appindicator
 // does not serve (it would answer "unknown method" and nothing would open).
 // The call is taken off the bus before it reaches the library and answered
@@ -180,9 +186,7 @@ void show_tray_indicator(WatchControls& controls, TrayWindow window) {
     GtkWidget* menu = gtk_menu_new();
     tray.status = item(menu, "Stopped", [] {});
     gtk_widget_set_sensitive(tray.status, FALSE);
-    GtkWidget* under_status = gtk_separator_menu_item_new();
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), under_status);
-    gtk_widget_show(under_status);
+    separator(menu);
     tray.start = item(menu, "Start", [] {
         act(tray, "start", [] { return status_of(tray.controls.start(tray.controls.remembered())); });
     });
@@ -206,9 +210,7 @@ void show_tray_indicator(WatchControls& controls, TrayWindow window) {
             return status_of(tray.controls.start(tray.controls.remembered()));
         });
     });
-    GtkWidget* separator = gtk_separator_menu_item_new();
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
-    gtk_widget_show(separator);
+    separator(menu);
     item(menu, "Open Morvo", [] { tray.window.open(); });
     item(menu, "Quit", [] { tray.window.quit(); });
     app_indicator_set_menu(tray.indicator, GTK_MENU(menu));

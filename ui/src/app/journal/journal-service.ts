@@ -122,7 +122,8 @@ export function mergeJournals(local: unknown[] | null, disk: unknown[] | null): 
 /**
  * The journal: all reflections, kept in local storage under one key and, in
  * the desktop shell, in a file that the backend writes to disk before a save
- * is reported (a save the file refused fails with a JournalSaveError). Operations run one at a time, in the order they were called.
+ * is reported (a save the file refused fails with a JournalSaveError).
+ * Operations run one at a time, in the order they were called.
  */
 @Injectable({ providedIn: 'root' })
 export class JournalService {

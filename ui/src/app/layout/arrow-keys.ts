@@ -1,4 +1,4 @@
-import { AfterViewChecked, Directive, ElementRef, inject, input } from '@angular/core';
+import { AfterViewInit, Directive, ElementRef, OnDestroy, inject, input } from '@angular/core';
 
 /**
  * One tab stop for a grid of cells (a roving tabindex): Tab reaches the grid
@@ -10,7 +10,7 @@ import { AfterViewChecked, Directive, ElementRef, inject, input } from '@angular
   selector: '[appArrowKeys]',
   host: { '(keydown)': 'onKeydown($event)', '(focusin)': 'onFocusIn($event)' },
 })
-export class ArrowKeys implements AfterViewChecked {
+export class ArrowKeys implements AfterViewInit, OnDestroy {
   /** The cells, in reading order. */
   readonly appArrowKeys = input.required<string>();
   /** Cells in a row; one row when not given. */
@@ -18,8 +18,20 @@ export class ArrowKeys implements AfterViewChecked {
   private readonly host = inject<ElementRef<HTMLElement>>(ElementRef);
   private active = 0;
 
-  ngAfterViewChecked(): void {
-    // Cells come and go with the data: exactly one of them is a tab stop.
+  // Cells come and go with the data: as they do (and only then), exactly one
+  // of them is made the tab stop again.
+  private readonly changes = new MutationObserver(() => this.settle());
+
+  ngAfterViewInit(): void {
+    this.settle();
+    this.changes.observe(this.host.nativeElement, { childList: true, subtree: true });
+  }
+
+  ngOnDestroy(): void {
+    this.changes.disconnect();
+  }
+
+  private settle(): void {
     const cells = this.cells();
     if (this.active >= cells.length) this.active = 0;
     cells.forEach((cell, i) => cell.setAttribute('tabindex', i === this.active ? '0' : '-1'));

@@ -13,7 +13,7 @@ export function markKey(timestamp: Date): string {
 export const SETUP_TEST_KEY = 'setupTestDetections';
 
 /** "3 marked as not biting", "2 from the setup test", or both joined. */
-export function leftOutText(marked: number, setupTests = 0): string {
+export function leftOutText(marked: number, setupTests: number): string {
   const parts: string[] = [];
   if (marked) parts.push(`${marked.toLocaleString('en-US')} marked as not biting`);
   if (setupTests) parts.push(`${setupTests.toLocaleString('en-US')} from the setup test`);
