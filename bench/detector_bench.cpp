@@ -231,11 +231,13 @@ int main(int argc, char** argv) {
     morvo::testing::write_clip(clip, {{views[1].second.front(), false}}, kFps, 14);
     const double face_alone = program_cpu_share(detector, source, false);
 
-    // As a webcam delivers it: MJPEG at 30 frames a second, every frame decoded.
+    // As a webcam delivers it: MJPEG at 30 frames a second, either decoded
+    // in the pipeline (every frame) or handed over as JPEG and decoded by the
+    // program when it uses the frame (as the camera's own source does).
     constexpr int kWebcamFps = 30;
-    const std::string webcam = "filesrc location=" + clip.string() +
-                               " ! avidemux ! jpegdec ! identity sync=true ! videoconvert ! video/x-raw,format=BGR"
-                               " ! appsink";
+    const std::string paced = "filesrc location=" + clip.string() + " ! avidemux ! identity sync=true";
+    const std::string every_frame = paced + " ! jpegdec ! videoconvert ! video/x-raw,format=BGR ! appsink";
+    const std::string as_jpeg = paced + " ! image/jpeg ! appsink";
     struct Case {
         const char* what;
         cv::Mat frame;
@@ -245,12 +247,16 @@ int main(int argc, char** argv) {
     const Case cases[] = {{"nobody in front of the camera", empty_room(), false, "2"},
                           {"a face alone", views[1].second.front(), false, "5"},
                           {"a hand at the mouth all the time", views[2].second.front(), true, "12"}};
-    std::vector<std::pair<const Case*, double>> webcam_shares;
+    struct Shares {
+        double every_frame, as_jpeg;
+    };
+    std::vector<std::pair<const Case*, Shares>> webcam_shares;
     double decoding = 0;
     for (const auto& c : cases) {
         morvo::testing::write_clip(clip, {{c.frame, c.at_mouth}}, kWebcamFps, 14);
-        if (&c == &cases[0]) decoding = decode_cpu_share(webcam);
-        webcam_shares.emplace_back(&c, program_cpu_share(detector, webcam, false));
+        if (&c == &cases[0]) decoding = decode_cpu_share(every_frame);
+        webcam_shares.emplace_back(&c, Shares{program_cpu_share(detector, every_frame, false),
+                                              program_cpu_share(detector, as_jpeg, false)});
     }
     fs::remove(clip);
     std::printf("program: %.1f %% of one core over 10 s of real-time video, decoding included (goal <= 15)\n", plain);
@@ -260,6 +266,8 @@ int main(int argc, char** argv) {
     std::printf("30 fps 640x480 MJPEG paced in real time (as a webcam), decoding included:\n");
     std::printf("  only decoding and converting every frame: %.1f %% of one core\n", decoding);
     for (const auto& [c, share] : webcam_shares)
-        std::printf("  program, %s: %.1f %% of one core (goal <= %s)\n", c->what, share, c->goal);
+        std::printf("  program, %s: %.1f %% of one core with the frames handed over as JPEG (goal <= %s); "
+                    "%.1f %% with every frame decoded before it\n",
+                    c->what, share.as_jpeg, c->goal, share.every_frame);
     return 0;
 }

@@ -1,7 +1,7 @@
 // What an idle window costs: CPU time of a program and every process it
 // started, over a quiet period after it has settled.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildDir, descendants, launch, makeHome, processesMatching, sleep } from '../tests/e2e/app.mjs';
 
@@ -10,15 +10,23 @@ const seconds = Number(process.argv[2] ?? 60);
 const SETTLE_MS = 30000;
 const TICKS = 100; // USER_HZ
 
-/** utime + stime of each process, in ticks, by pid and name. */
+/** utime + stime of one /proc stat file: its name and ticks. */
+function statTicks(path) {
+  const stat = readFileSync(path, 'utf8');
+  const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return { name, ticks: Number(fields[11]) + Number(fields[12]) };
+}
+
+/** utime + stime of each process and of each of its threads, in ticks, by pid and by "pid/tid". */
 function cpuTicks(root) {
   const ticks = new Map();
   for (const pid of descendants(root)) {
     try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      ticks.set(pid, { name, ticks: Number(fields[11]) + Number(fields[12]) });
+      const process = statTicks(`/proc/${pid}/stat`);
+      ticks.set(pid, process);
+      for (const tid of readdirSync(`/proc/${pid}/task`))
+        ticks.set(`${pid}/${tid}`, { ...statTicks(`/proc/${pid}/task/${tid}/stat`), process: process.name });
     } catch {
       // ended meanwhile
     }
@@ -26,24 +34,33 @@ function cpuTicks(root) {
   return ticks;
 }
 
-/** Share of one core used by root's processes over the period, per process and in sum. */
+const share = (ticks) => (100 * ticks) / TICKS / seconds;
+
+/** Share of one core used by root's processes over the period, per process and in sum, and the busiest threads. */
 async function idleShare(root) {
   await sleep(SETTLE_MS);
   const before = cpuTicks(root);
   await sleep(seconds * 1000);
   const after = cpuTicks(root);
   const parts = [];
+  const threads = [];
   let total = 0;
-  for (const [pid, { name, ticks }] of after) {
-    const used = ticks - (before.get(pid)?.ticks ?? 0);
+  for (const [key, { name, ticks, process }] of after) {
+    const used = ticks - (before.get(key)?.ticks ?? 0);
+    if (process) {
+      if (used > 0) threads.push({ name: `${process}:${name}`, used });
+      continue;
+    }
     total += used;
-    parts.push(`${name} ${((100 * used) / TICKS / seconds).toFixed(2)} %`);
+    parts.push(`${name} ${share(used).toFixed(2)} %`);
   }
-  return { share: (100 * total) / TICKS / seconds, parts };
+  threads.sort((a, b) => b.used - a.used);
+  return { share: share(total), parts, threads: threads.slice(0, 8) };
 }
 
-function report(name, { share, parts }) {
-  console.log(`${name.padEnd(24)} ${share.toFixed(2).padStart(5)} % of one core over ${seconds} s   (${parts.join(', ')})`);
+function report(name, { share: total, parts, threads }) {
+  console.log(`${name.padEnd(24)} ${total.toFixed(2).padStart(5)} % of one core over ${seconds} s   (${parts.join(', ')})`);
+  console.log(`${''.padEnd(24)} busiest threads: ${threads.map((t) => `${t.name} ${share(t.used).toFixed(2)} %`).join(', ')}`);
 }
 
 const bareHome = makeHome();
@@ -76,4 +93,4 @@ await hiddenApp.stop();
 panel.kill('SIGTERM');
 hiddenHome.remove();
 report('Morvo (closed to tray)', hiddenShare);
-console.log(`goals: Morvo <= 0.30 %, closed to the tray <= 0.10 %`);
+console.log(`goals: Morvo <= 0.20 %, closed to the tray <= 0.05 %`);

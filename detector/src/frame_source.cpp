@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "common/video_source.h"
 
 namespace morvo::detector {
@@ -54,7 +56,13 @@ std::string FrameSource::stop_reason() const {
     return "Camera " + std::to_string(camera_index_) + " stopped delivering frames (unplugged or taken by another program)";
 }
 
-bool FrameSource::retrieve(cv::Mat& frame) { return capture_.retrieve(frame) && !frame.empty(); }
+bool FrameSource::retrieve(cv::Mat& frame) {
+    if (!capture_.retrieve(frame) || frame.empty()) return false;
+    // A pipeline that hands over the camera's JPEG frames (image/jpeg caps)
+    // gives them encoded, in one row: only the frames used are decoded.
+    if (frame.rows == 1 && frame.type() == CV_8UC1) frame = cv::imdecode(frame, cv::IMREAD_COLOR);
+    return !frame.empty();
+}
 
 bool FrameSource::next(Clock::time_point& when) {
     if (!capture_.grab()) return false;

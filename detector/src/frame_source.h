@@ -29,7 +29,10 @@ public:
     // Moves to the next frame and tells its time; false at the end of a
     // recorded source or when the camera fails.
     bool next(Clock::time_point& when);
-    // Decodes the current frame.
+    // Seconds from the start of a recording (its media time), or since a
+    // live source opened.
+    double seconds_at(Clock::time_point when) const { return std::chrono::duration<double>(when - start_).count(); }
+    // Decodes the current frame (also a JPEG frame a pipeline hands over as it is).
     bool retrieve(cv::Mat& frame);
 
 private:

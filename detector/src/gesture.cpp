@@ -101,4 +101,9 @@ std::optional<GestureEvent> EventWindow::add(Clock::time_point when, bool at_mou
     return GestureEvent{share, std::chrono::duration_cast<std::chrono::milliseconds>(when - *run_start_)};
 }
 
+std::optional<EventWindow::Clock::time_point> EventWindow::counts_from() const {
+    if (!last_event_) return std::nullopt;
+    return *last_event_ + cooldown_ - window_;
+}
+
 }  // namespace morvo::detector

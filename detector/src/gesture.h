@@ -43,6 +43,9 @@ public:
     EventWindow(std::chrono::milliseconds window, float share, int min_frames, std::chrono::milliseconds cooldown);
 
     std::optional<GestureEvent> add(Clock::time_point when, bool at_mouth);
+    // After an event, frames before this time can count towards no other
+    // one: the window at the end of the cooldown begins there.
+    std::optional<Clock::time_point> counts_from() const;
 
 private:
     std::chrono::milliseconds window_;

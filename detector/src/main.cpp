@@ -121,19 +121,20 @@ int main(int argc, char** argv) {
     cv::Mat frame;
     FrameSource::Clock::time_point when;
     while (source.next(when)) {
-        const bool analysis_due = !last_analysed || when - *last_analysed >= pipeline->frame_gap();
-        if (!analysis_due && !preview.due(when)) continue;
+        const bool due = analysis_due(*pipeline, window, last_analysed, when);
+        if (!due && !preview.due(when)) continue;
         if (!source.retrieve(frame)) continue;
         if (!ready) {
             std::printf("[READY]\n");
             ready = true;
         }
         preview.offer(frame, when);
-        if (!analysis_due) continue;
+        if (!due) continue;
         last_analysed = when;
         const FrameVerdict v = pipeline->analyse(frame, when);
         if (trace)
-            std::printf("frame face=%d hand=%d ratio=%.2f at_mouth=%d\n", v.face, v.hand, v.distance_ratio, v.at_mouth);
+            std::printf("frame t=%.2fs face=%d hand=%d ratio=%.2f at_mouth=%d\n", source.seconds_at(when), v.face, v.hand,
+                        v.distance_ratio, v.at_mouth);
         if (v.face != face_seen) {
             std::printf(v.face ? "face found\n" : "face lost\n");
             face_seen = v.face;
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot write %s\n", log.c_str());
             if (v.pose && !append_detection_line(poses_log, detection_line(now, pose_text(*v.pose))))
                 std::fprintf(stderr, "cannot write %s\n", poses_log.c_str());
-            std::printf("detection: %s\n", text);
+            if (trace) std::printf("detection at t=%.2fs: %s\n", source.seconds_at(when), text);
+            else std::printf("detection: %s\n", text);
             if (player) player->play();
         }
     }

@@ -87,9 +87,27 @@ cv::Mat crop(const cv::Mat& bgr, const SquareRoi& roi, int size) {
 }  // namespace
 
 cv::Mat thumbnail(const cv::Mat& bgr, const SquareRoi& roi) {
-    cv::Mat grey;
-    cv::cvtColor(crop(bgr, roi, 32), grey, cv::COLOR_BGR2GRAY);
-    return grey;
+    // Each thumbnail pixel is the mean of the frame pixels under it: a
+    // region that follows the face moves by a pixel or two from one search
+    // to the next, which sampled pixels read as change (up to 5 grey levels
+    // on a still picture, so the searches never rested).
+    constexpr int kSide = 32;
+    const float half = roi.side / 2;
+    const cv::Rect wanted(cvRound(roi.cx - half), cvRound(roi.cy - half), std::max(1, cvRound(roi.side)),
+                          std::max(1, cvRound(roi.side)));
+    const cv::Rect inside = wanted & cv::Rect(0, 0, bgr.cols, bgr.rows);
+    cv::Mat out(kSide, kSide, CV_8UC1, cv::Scalar(0));
+    if (inside.empty()) return out;
+    const double k = static_cast<double>(kSide) / wanted.width;
+    const cv::Rect target(cvFloor((inside.x - wanted.x) * k), cvFloor((inside.y - wanted.y) * k),
+                          std::max(1, cvRound(inside.width * k)), std::max(1, cvRound(inside.height * k)));
+    const cv::Rect fits = target & cv::Rect(0, 0, kSide, kSide);
+    if (fits.empty()) return out;
+    cv::Mat grey, small;
+    cv::cvtColor(bgr(inside), grey, cv::COLOR_BGR2GRAY);
+    cv::resize(grey, small, fits.size(), 0, 0, cv::INTER_AREA);
+    small.copyTo(out(fits));
+    return out;
 }
 
 double change_between(const cv::Mat& a, const cv::Mat& b) {

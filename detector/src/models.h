@@ -24,7 +24,8 @@ struct SquareRoi {
 // The whole frame, letterboxed into a square.
 SquareRoi whole_frame(const cv::Mat& frame);
 
-// A small grey picture of the region, to tell whether it changed.
+// A small grey picture of the region (upright; outside the frame black), to
+// tell whether it changed.
 cv::Mat thumbnail(const cv::Mat& bgr, const SquareRoi& roi);
 
 // Mean absolute grey-level difference of two thumbnails (infinite when either is empty).

@@ -70,12 +70,20 @@ std::vector<Face> Pipeline::find_faces(const cv::Mat& frame) {
 std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point when) {
     const auto interval = face_ ? Thresholds::kFaceInterval : Thresholds::kFaceIntervalAway;
     if (face_searched_ && when - *face_searched_ < interval) return face_;
+    if (!face_) {
+        cv::Mat view = thumbnail(frame, whole_frame(frame));
+        if (change_between(view, empty_view_) < Thresholds::kStillRegion &&
+            when - *face_searched_ < Thresholds::kFaceSearchAtLeast)
+            return face_;
+        empty_view_ = std::move(view);
+    }
     face_searched_ = when;
     const auto found = find_faces(frame);
     if (found.empty()) {
         if (face_ && when - face_seen_ > Thresholds::kFaceHold) face_.reset();
         return face_;
     }
+    empty_view_.release();
     // Once found, the user is the face nearest to where they were, so a hand
     // over their mouth never hands the lips over to someone beside them.
     const Face f = face_ ? nearest_face(found, face_->centre()) : user_face(found, frame.size());
@@ -186,10 +194,18 @@ std::optional<Lips> Pipeline::look_at_lips(const cv::Mat& frame, const Face& fac
 }
 
 Pipeline::Clock::duration Pipeline::frame_gap() const {
+    if (!face_) return Thresholds::kFaceIntervalAway;
     const double fps = !hand_roi_       ? Thresholds::kAnalysisFps
                        : hand_by_mouth_ ? Thresholds::kHandAnalysisFps
                                         : Thresholds::kFarHandAnalysisFps;
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+}
+
+bool analysis_due(const Pipeline& pipeline, const EventWindow& window,
+                  std::optional<Pipeline::Clock::time_point> last_analysed, Pipeline::Clock::time_point when) {
+    if (const auto counts = window.counts_from(); counts && when < *counts - Thresholds::kWakeBeforeCounting)
+        return false;
+    return !last_analysed || when - *last_analysed >= pipeline.frame_gap();
 }
 
 FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {

@@ -23,6 +23,16 @@ struct FrameVerdict {
 // large as the largest, the one nearest the middle.
 Face user_face(const std::vector<Face>& faces, cv::Size frame);
 
+class Pipeline;
+
+// Whether the frame at `when` is to be analysed: the pipeline's gap since the
+// last analysed frame has passed, and the frame can count towards an alert.
+// After an alert none can come until its cooldown ends: analysis rests until
+// Thresholds::kWakeBeforeCounting before frames count again.
+bool analysis_due(const Pipeline& pipeline, const EventWindow& window,
+                  std::optional<std::chrono::steady_clock::time_point> last_analysed,
+                  std::chrono::steady_clock::time_point when);
+
 class Pipeline {
 public:
     using Clock = std::chrono::steady_clock;
@@ -67,6 +77,8 @@ private:
     int next_search_ = 0;                // of the three searches, in turn (see search_hand)
     // Each search's region when it last found nothing.
     std::array<cv::Mat, 3> empty_searches_;
+    // The whole view when a search last found no face.
+    cv::Mat empty_view_;
 };
 
 }  // namespace morvo::detector

@@ -7,13 +7,19 @@
 namespace morvo::detector {
 
 struct Thresholds {
-    // Pacing: frames are analysed at most this often; the rest are dropped
-    // undecoded. Within that, the face is looked for at most every
-    // kFaceInterval (not while the face landmarks, run for a hand near the
-    // mouth, see it) and a new hand at most every kPalmInterval (each
-    // search runs a palm model or the hand landmarks); a hand once found is
-    // followed by its landmarks on every analysed frame.
+    // Pacing: a frame is decoded and analysed only when one of the models
+    // is due on it; the rest are dropped undecoded. The face is looked for
+    // at most every kFaceInterval (not while the face landmarks, run for a
+    // hand near the mouth, see it) and a new hand at most every
+    // kPalmInterval (each search runs a palm model or the hand landmarks);
+    // a hand once found is followed by its landmarks on every analysed frame.
+    // With a face and no hand, frames are analysed 8 times a second. At the
+    // pace of the searches (kPalmInterval) the frames they ran on fell
+    // otherwise and a short bite on real footage (fingers at the mouth for
+    // a second) was missed, though a frame between them runs no model and
+    // costs only its decoding.
     static constexpr double kAnalysisFps = 8.0;
+    //
     // While a hand is followed near the mouth each analysed frame runs the
     // hand landmark model (about 19 ms) and the face landmarks (3 ms): 3.5
     // frames a second keep that near 10 % of one core. At 5 (then 17 %, with
@@ -26,8 +32,12 @@ struct Thresholds {
     static constexpr double kFarHandAnalysisFps = 3.0;
     static constexpr auto kFaceInterval = std::chrono::milliseconds(250);
     // With no face in view both face models run; twice a second is enough
-    // to notice someone sitting down.
+    // to notice someone sitting down. While the whole view stays as it was
+    // when a search found nobody (kStillRegion, on a thumbnail of the frame)
+    // the search waits, up to kFaceSearchAtLeast: an empty room then costs
+    // little more than taking the camera's frames.
     static constexpr auto kFaceIntervalAway = std::chrono::milliseconds(500);
+    static constexpr auto kFaceSearchAtLeast = std::chrono::seconds(3);
     // A palm search often misses a hand held still at the mouth (hidden in
     // part, seen from its side, lit like the face): searching every 300 ms
     // rather than 600 ms raised the share of bites caught from 0.55 to 0.60.
@@ -162,6 +172,12 @@ struct Thresholds {
     static constexpr float kEventShare = 0.6f;
     static constexpr int kEventMinFrames = 3;
     static constexpr auto kCooldown = std::chrono::seconds(10);
+    // During the cooldown no frame counts towards an alert until a window
+    // before its end: analysis rests until this long before that, time for
+    // the face and a hand still at the mouth to be found again, so an alert
+    // due as the cooldown ends comes as early as before. A hand held at the
+    // mouth cost 13 % of one core all along, and now a share of that.
+    static constexpr auto kWakeBeforeCounting = std::chrono::milliseconds(1000);
 
     // An alert is held back when the hand's pose against the lips lies within
     // this mean joint distance (face widths) of a pose the user marked "not

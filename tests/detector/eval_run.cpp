@@ -49,7 +49,7 @@ std::vector<Alert> footage_alerts(const std::filesystem::path& clip, const detec
     while (capture.grab()) {
         const double ms = capture.get(cv::CAP_PROP_POS_MSEC);
         const auto when = start + std::chrono::microseconds(static_cast<long long>(ms * 1000));
-        if (last && when - *last < pipeline.frame_gap()) continue;
+        if (!detector::analysis_due(pipeline, window, last, when)) continue;
         if (!capture.retrieve(frame) || frame.empty()) continue;
         last = when;
         const auto v = pipeline.analyse(frame, when);

@@ -119,6 +119,27 @@ TEST_F(EventWindowTest, CooldownHoldsTheNextEventBack) {
     EXPECT_EQ(feed("xxxxxxxx", 84), std::vector<int>{87});
 }
 
+TEST_F(EventWindowTest, FramesBeforeTheLastWindowOfTheCooldownCountForNothing) {
+    EXPECT_FALSE(window.counts_from());
+    EXPECT_EQ(feed("xxxx"), std::vector<int>{3});
+    ASSERT_TRUE(window.counts_from());
+    EXPECT_EQ(*window.counts_from(), t0 + 375ms + 10s - 1000ms);
+    // A detector that skips the frames before then alerts on the same frame
+    // as one that analysed them all.
+    EventWindow resting{1000ms, 0.6f, 4, 10s};
+    for (int i = 0; i < 4; ++i) (void)resting.add(t0 + i * 125ms, true);
+    ASSERT_EQ(resting.counts_from(), window.counts_from());
+    const auto counts_from = *window.counts_from();
+    std::optional<int> all, skipping;
+    for (int i = 4; i < 100; ++i) {
+        const auto when = t0 + i * 125ms;
+        if (window.add(when, true) && !all) all = i;
+        if (when >= counts_from && resting.add(when, true) && !skipping) skipping = i;
+    }
+    EXPECT_EQ(all, 83);
+    EXPECT_EQ(skipping, all);
+}
+
 TEST(DetectionLine, StartsWithTheLocalTimestamp) {
     const std::time_t t = 1741944413;
     std::tm tm{};

@@ -89,6 +89,22 @@ TEST(RegionChange, StillAndMovedRegions) {
     EXPECT_TRUE(std::isinf(change_between(before, cv::Mat())));
 }
 
+TEST(RegionChange, ARegionThatShiftsAPixelOnAStillPicture) {
+    // A region that follows a face lands a pixel or two apart each time.
+    cv::Mat frame(480, 640, CV_8UC3);
+    cv::randu(frame, 0, 255);
+    cv::GaussianBlur(frame, frame, cv::Size(0, 0), 2);
+    const SquareRoi roi{300, 260, 250, 0};
+    const cv::Mat before = thumbnail(frame, roi);
+    for (const SquareRoi moved : {SquareRoi{301.4f, 260, 250, 0}, SquareRoi{300, 258.6f, 252, 0}})
+        EXPECT_LT(change_between(before, thumbnail(frame, moved)), 1.0);
+    // Partly outside the frame: what is inside still counts.
+    const SquareRoi edge{20, 240, 200, 0};
+    const cv::Mat at_edge = thumbnail(frame, edge);
+    cv::rectangle(frame, cv::Rect(0, 200, 60, 80), cv::Scalar(255, 255, 255), cv::FILLED);
+    EXPECT_GT(change_between(at_edge, thumbnail(frame, edge)), 10);
+}
+
 TEST(UserFace, TheFaceInFrontOfTheCamera) {
     auto face = [](float x, float width) { return Face{0.9f, cv::Rect2f(x, 100, width, width), {}, {}, {}}; };
     struct Case {
