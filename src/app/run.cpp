@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "files/autostart_migration.h"
 #include "files/app_data_dir.h"
 #include "files/backend_log_file.h"
+#include "files/detection_log.h"
 #include "files/detection_log_watch.h"
+#include "desktop/file_change_watch.h"
 #include "host/dispatcher.h"
 #include "host/single_instance.h"
 #include "desktop/app_paths.h"
@@ -154,9 +157,19 @@ int run(int argc, char** argv) {
                              [](bool on) { shell.set_keep_watching(on); }, [] { return shell.panel_present(); }});
     static Dispatcher dispatcher(table);
 
-    // While the page rests (window hidden or minimised), the backend follows the log for it.
-    static DetectionLogWatch log_watch([] { shell.report_detection_from_any_thread(); });
-    shell.on_hidden_changed([](bool hidden) { log_watch.set_active(hidden); });
+    // The log's changes come from the file monitor, to the page and, while the
+    // page rests (window hidden or minimised), to the backend following the
+    // log for it: nothing wakes while the log stays as it is. Without a
+    // monitor the backend looks every few seconds.
+    static std::optional<DetectionLogWatch> log_watch;
+    const auto log_file = get_detection_log_file_path();
+    const bool log_monitored = log_file && watch_file_changes(*log_file, [] {
+        shell.report_log_change();
+        log_watch->file_changed();
+    });
+    log_watch.emplace([] { shell.report_detection_from_any_thread(); },
+                      log_monitored ? std::nullopt : std::optional(std::chrono::milliseconds(DetectionLogWatch::kPeriod)));
+    shell.on_hidden_changed([](bool hidden) { log_watch->set_active(hidden); });
     follow_desktop_color_scheme();
     show_tray_indicator(controls, {[] { shell.open_window(); }, [] { shell.quit(); },
                                    [] { shell.report_watch_state_change(); }});
@@ -168,7 +181,7 @@ int run(int argc, char** argv) {
     shell.open(dispatcher);
     // The setup hook: the main window exists.
     migrate_macos_autostart(autostart);
-    pause.restore();
+    controls.restore_pause();
     log::info("Application setup complete");
     log::info("App name: Morvo");
     log::info(std::string("App version: ") + kVersion);

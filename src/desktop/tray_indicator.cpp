@@ -15,8 +15,9 @@ namespace morvo {
 
 namespace {
 
-// How often the icon follows what happened elsewhere (a pause that ended,
-// a camera that went away): a state read, no work.
+// How often the icon follows what changes by itself while not stopped (a
+// pause that ended, a camera that went away, the clock in the status line):
+// a state read, no work.
 constexpr guint kRefreshSeconds = 2;
 
 struct StateIcon {
@@ -58,6 +59,7 @@ struct Tray {
     GtkWidget* pauses[3] = {};
     WorkerPool worker{1};
     std::optional<WatchControls::State> shown;
+    guint timer = 0;  // while not stopped
 };
 
 std::string icon_dir() {
@@ -77,8 +79,26 @@ bool resumable(const WatchFacts& facts) {
     return facts.state == WatchControls::State::Paused && (facts.paused_until || facts.waiting);
 }
 
+void refresh(Tray& tray);
+
+// While stopped, only a choice made through the controls changes the state,
+// and they say so (WatchControls::on_change): no timer wakes the app then.
+void follow_by_timer(Tray& tray, bool on) {
+    if (on == (tray.timer != 0)) return;
+    if (!on) {
+        g_source_remove(tray.timer);
+        tray.timer = 0;
+        return;
+    }
+    tray.timer = g_timeout_add_seconds(kRefreshSeconds, [](gpointer data) -> gboolean {
+        refresh(*static_cast<Tray*>(data));
+        return G_SOURCE_CONTINUE;
+    }, &tray);
+}
+
 void refresh(Tray& tray) {
     const WatchFacts facts = watch_facts(tray.controls);
+    follow_by_timer(tray, facts.state != WatchControls::State::Stopped);
     // The status line follows the clock too ("until tomorrow" turns "until" at midnight).
     const std::string status = watch_status_text(facts);
     if (status != gtk_menu_item_get_label(GTK_MENU_ITEM(tray.status)))
@@ -98,15 +118,11 @@ void refresh(Tray& tray) {
 }
 
 // Starting takes seconds: the work runs beside the window, and the icon
-// follows once it is done.
+// follows once it is done (the controls say so).
 void act(Tray& tray, const char* what, std::function<Status()> work) {
     log::info(std::string("Tray: ") + what);
-    tray.worker.post([&tray, what, work = std::move(work)] {
+    tray.worker.post([what, work = std::move(work)] {
         if (auto done = work(); !done) log::warn(std::string("Tray: ") + what + " failed: " + done.error());
-        g_idle_add([](gpointer data) -> gboolean {
-            refresh(*static_cast<Tray*>(data));
-            return G_SOURCE_REMOVE;
-        }, &tray);
     });
 }
 
@@ -216,10 +232,12 @@ void show_tray_indicator(WatchControls& controls, TrayWindow window) {
     app_indicator_set_menu(tray.indicator, GTK_MENU(menu));
     app_indicator_set_status(tray.indicator, APP_INDICATOR_STATUS_ACTIVE);
     refresh(tray);
-    g_timeout_add_seconds(kRefreshSeconds, [](gpointer) -> gboolean {
-        refresh(tray);
-        return G_SOURCE_CONTINUE;
-    }, nullptr);
+    tray.controls.on_change([] {
+        g_idle_add([](gpointer) -> gboolean {
+            refresh(tray);
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+    });
 }
 
 }  // namespace morvo

@@ -23,7 +23,8 @@ std::string last_detection_line(const std::string& log_text) {
     return "";
 }
 
-DetectionLogWatch::DetectionLogWatch(std::function<void()> on_detection, std::chrono::milliseconds period)
+DetectionLogWatch::DetectionLogWatch(std::function<void()> on_detection,
+                                     std::optional<std::chrono::milliseconds> period)
     : on_detection_(std::move(on_detection)), period_(period), thread_([this] { run(); }) {}
 
 DetectionLogWatch::~DetectionLogWatch() {
@@ -44,6 +45,14 @@ void DetectionLogWatch::set_active(bool active) {
     changed_.notify_all();
 }
 
+void DetectionLogWatch::file_changed() {
+    {
+        std::lock_guard guard(lock_);
+        changed_file_ = true;
+    }
+    changed_.notify_all();
+}
+
 void DetectionLogWatch::run() {
     std::unique_lock guard(lock_);
     for (;;) {
@@ -57,7 +66,11 @@ void DetectionLogWatch::run() {
         if (auto text = read_log_file()) last = last_detection_line(*text);
         guard.lock();
         while (!ending_ && active_) {
-            if (changed_.wait_for(guard, period_, [this] { return ending_ || !active_; })) break;
+            const auto stop_or_look = [this] { return ending_ || !active_ || changed_file_; };
+            if (period_) changed_.wait_for(guard, *period_, stop_or_look);
+            else changed_.wait(guard, stop_or_look);
+            if (ending_ || !active_) break;
+            changed_file_ = false;
             guard.unlock();
             auto now = get_log_file_stamp();
             bool detected = false;

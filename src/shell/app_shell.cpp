@@ -194,6 +194,12 @@ void AppShell::report_detection_from_any_thread() {
     }, this);
 }
 
+void AppShell::report_log_change() {
+    if (!view_) return;
+    webkit_web_view_evaluate_javascript(view_, "window.dispatchEvent(new CustomEvent('morvo-log-changed'));", -1,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 void AppShell::report_watch_state_change() {
     if (!view_) return;
     webkit_web_view_evaluate_javascript(view_, "window.dispatchEvent(new CustomEvent('morvo-watch-state'));", -1,

@@ -58,6 +58,8 @@ public:
     void report_watch_state_change();
     // Any thread: a detection came while the page rests (window hidden).
     void report_detection_from_any_thread();
+    // Main thread: the detection log changed on disk.
+    void report_log_change();
     // Called on the window's thread when it is hidden or minimised (true) and
     // shown again (false). Set before open().
     void on_hidden_changed(std::function<void(bool hidden)> handler) { hidden_changed_ = std::move(handler); }

@@ -28,34 +28,71 @@ void WatchControls::overrule() {
     lock_.cancel();
 }
 
+void WatchControls::on_change(std::function<void()> handler) {
+    std::lock_guard guard(lock_handler_);
+    on_change_ = std::move(handler);
+}
+
+void WatchControls::changed() {
+    std::function<void()> handler;
+    {
+        std::lock_guard guard(lock_handler_);
+        handler = on_change_;
+    }
+    if (handler) handler();
+}
+
 Result<std::string> WatchControls::start(const DetectorSettings& settings) {
     overrule();
-    return detector_.start(settings);
+    auto started = detector_.start(settings);
+    changed();
+    return started;
 }
 
 Result<std::string> WatchControls::stop() {
     overrule();
-    return detector_.stop_detector();
+    auto stopped = detector_.stop_detector();
+    changed();
+    return stopped;
 }
 
 Status WatchControls::stop_all() {
     overrule();
-    if (!detector_.running_settings()) return success();
-    if (auto stopped = detector_.stop_detector(); !stopped) return Error{stopped.error()};
-    return success();
+    Status done = success();
+    if (detector_.running_settings())
+        if (auto stopped = detector_.stop_detector(); !stopped) done = Error{stopped.error()};
+    changed();
+    return done;
 }
 
 Status WatchControls::pause(WallClock::time_point until, const DetectorSettings& settings) {
     wait_.cancel();
     lock_.cancel();
-    return pause_.pause(until, settings);
+    auto paused = pause_.pause(until, settings);
+    changed();
+    return paused;
 }
 
-Result<std::string> WatchControls::resume() { return pause_.resume(); }
+Result<std::string> WatchControls::resume() {
+    auto resumed = pause_.resume();
+    changed();
+    return resumed;
+}
 
-void WatchControls::cancel_pause() { pause_.cancel(); }
+void WatchControls::cancel_pause() {
+    pause_.cancel();
+    changed();
+}
 
-void WatchControls::stop_waiting() { wait_.cancel(); }
+void WatchControls::stop_waiting() {
+    wait_.cancel();
+    changed();
+}
+
+void WatchControls::restore_pause() {
+    pause_.restore();
+    changed();
+}
 
 void WatchControls::remember(const DetectorSettings& settings) {
     std::lock_guard guard(lock_remembered_);

@@ -2,6 +2,7 @@
 // What the user does with detection, from the page or the tray, in one
 // place: a choice by hand ends what the app chose for them (a pause, a wait
 // for the camera, a step aside for the locked screen).
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,6 +40,13 @@ public:
     Result<std::string> resume();
     void cancel_pause();
     void stop_waiting();
+    // Takes up a pause that was under way when the app last ended.
+    void restore_pause();
+
+    // Runs after each change made through these controls, on the thread
+    // that made it. What changes by itself (a pause or a wait that ends, a
+    // detector that dies) is not told: it happens only while not stopped.
+    void on_change(std::function<void()> handler);
 
     // The page's current choice of alert, volume and camera, for starts
     // and pauses that do not come from the page (the tray).
@@ -54,6 +62,7 @@ public:
 
 private:
     void overrule();
+    void changed();
 
     DetectorSupervisor& detector_;
     DetectionPause& pause_;
@@ -61,6 +70,8 @@ private:
     ScreenLockStepAside& lock_;
     mutable std::mutex lock_remembered_;
     DetectorSettings remembered_{"beep-warning.mp3", std::nullopt, ""};
+    mutable std::mutex lock_handler_;
+    std::function<void()> on_change_;
 };
 
 }  // namespace morvo

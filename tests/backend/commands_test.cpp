@@ -142,6 +142,32 @@ TEST_F(Commands, APauseTakesItsEndAndSettingsAndAStartByHandEndsIt) {
     EXPECT_TRUE(pause_starts_.empty());
 }
 
+TEST_F(Commands, EveryChoiceMadeThroughTheControlsIsTold) {
+    // The tray follows the state by this word alone while detection is stopped.
+    int told = 0;
+    controls_->on_change([&told] { ++told; });
+    const auto soon = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          (std::chrono::system_clock::now() + std::chrono::hours(1)).time_since_epoch())
+                          .count();
+    const std::pair<const char*, json> choices[] = {
+        {"pause_detection", {{"until", soon}, {"alert", "silent"}}},
+        {"cancel_pause", json::object()},
+        {"start_detector", {{"alert", "silent"}}},  // fails here (no detector), and is told all the same
+        {"stop_detector", json::object()},
+        {"resume_detection", json::object()},
+        {"stop_waiting", json::object()},
+    };
+    for (const auto& [name, args] : choices) {
+        const int before = told;
+        (void)call(name, args);
+        EXPECT_EQ(told, before + 1) << name;
+    }
+    const int before = told;
+    (void)call("get_watch_state", json::object());
+    (void)call("get_detector_status", json::object());
+    EXPECT_EQ(told, before);  // questions change nothing
+}
+
 TEST_F(Commands, FilesAndSettingsKeepTheirOrderAwayFromTheDetectorsCommands) {
     // The detector's commands share the command thread; a long read of a log
     // must not hold up a stop, and calls for one file or setting keep their order.

@@ -61,4 +61,20 @@ TEST_F(LogWatch, ReportsNewDetectionsOnlyWhileActive) {
     ASSERT_TRUE(eventually([&] { return reported == 2; }));
 }
 
+TEST_F(LogWatch, WithoutAPeriodLooksOnlyWhenToldTheFileChanged) {
+    ASSERT_TRUE(read_log_file());
+    std::atomic<int> reported{0};
+    DetectionLogWatch watch([&] { ++reported; }, std::nullopt);
+    watch.set_active(true);
+    std::this_thread::sleep_for(50ms);
+    append("2025-03-14 09:01:00 new");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(reported, 0);
+    watch.file_changed();
+    ASSERT_TRUE(eventually([&] { return reported == 1; }));
+    watch.file_changed();  // nothing new
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(reported, 1);
+}
+
 }  // namespace morvo

@@ -46,7 +46,8 @@ test('the weekly card turns from empty to data when a detection is logged, and s
   assert.equal(await textOf(s, 'app-weekly-insights app-card h2'), '📊 Weekly Insights');
 
   append(new Date());
-  await s.waitFor(`return document.querySelector('[data-testid="weekly-data"] .count')?.textContent === '1'`, 8000);
+  // The backend's file monitor tells the page at once (no timer is left to find it within seconds).
+  await s.waitFor(`return document.querySelector('[data-testid="weekly-data"] .count')?.textContent === '1'`, 2500);
   assert.match(await textOf(s, '[data-testid="weekly-data"] .total'), /^1\s+Alerts$/);
   assert.equal(await textOf(s, '[data-testid="weekly-data"] .change'), 'Higher activity than last week. Review the pattern changes.');
   const hour = new Date().getHours();
