@@ -34,13 +34,24 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
     return FALSE;
 }
 
+constexpr double kMemoryCheckSeconds = 120;
+
 WebKitWebContext* make_context(const ShellOptions& options, const std::string& origin,
                                std::shared_ptr<PreviewFrames> preview) {
     const std::string data_dir = app_local_data_dir().native();
     const std::string cache_dir = app_cache_dir().native();
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    // The web process measures its own memory every 30 s by default, awake
+    // or hidden, reading /proc/self/smaps: with the page's many mappings that
+    // was most of what a window closed to the tray cost (0.07 % of one core,
+    // 0.00 % with this). Low memory on the system still reaches it through
+    // the UI process's own watch; only its own limit is checked less often.
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+    auto* context = WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
     g_object_unref(data);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     if (options.automation) webkit_web_context_set_automation_allowed(context, TRUE);
