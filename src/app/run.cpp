@@ -171,14 +171,20 @@ int run(int argc, char** argv) {
                       log_monitored ? std::nullopt : std::optional(std::chrono::milliseconds(DetectionLogWatch::kPeriod)));
     shell.on_hidden_changed([](bool hidden) { log_watch->set_active(hidden); });
     follow_desktop_color_scheme();
-    show_tray_indicator(controls, {[] { shell.open_window(); }, [] { shell.quit(); },
-                                   [] { shell.report_watch_state_change(); }});
-    watch_status_host([](bool present) { shell.set_panel_present(present); });
-    watch_screen_lock([](bool locked) {
-        if (locked) screen_lock.locked();
-        else screen_lock.unlocked();
-    });
     shell.open(dispatcher);
+    // The page loads meanwhile: the tray, the panel and the screen lock are
+    // set up once the window's first requests are served (they took 20 ms
+    // ahead of it).
+    g_idle_add_full(G_PRIORITY_LOW, [](gpointer) -> gboolean {
+        show_tray_indicator(controls, {[] { shell.open_window(); }, [] { shell.quit(); },
+                                       [] { shell.report_watch_state_change(); }});
+        watch_status_host([](bool present) { shell.set_panel_present(present); });
+        watch_screen_lock([](bool locked) {
+            if (locked) screen_lock.locked();
+            else screen_lock.unlocked();
+        });
+        return G_SOURCE_REMOVE;
+    }, nullptr, nullptr);
     // The setup hook: the main window exists.
     migrate_macos_autostart(autostart);
     controls.restore_pause();
