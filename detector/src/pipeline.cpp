@@ -203,9 +203,9 @@ Pipeline::Clock::duration Pipeline::frame_gap() const {
 
 bool analysis_due(const Pipeline& pipeline, const EventWindow& window,
                   std::optional<Pipeline::Clock::time_point> last_analysed, Pipeline::Clock::time_point when) {
-    if (const auto counts = window.counts_from(); counts && when < *counts - Thresholds::kWakeBeforeCounting)
-        return false;
-    return !last_analysed || when - *last_analysed >= pipeline.frame_gap();
+    const auto counts = window.counts_from();
+    const bool resting = counts && when < *counts - Thresholds::kWakeBeforeCounting;
+    return !last_analysed || when - *last_analysed >= (resting ? Thresholds::kRestingGap : pipeline.frame_gap());
 }
 
 FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {

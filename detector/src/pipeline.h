@@ -27,8 +27,8 @@ class Pipeline;
 
 // Whether the frame at `when` is to be analysed: the pipeline's gap since the
 // last analysed frame has passed, and the frame can count towards an alert.
-// After an alert none can come until its cooldown ends: analysis rests until
-// Thresholds::kWakeBeforeCounting before frames count again.
+// After an alert none can come until its cooldown ends: analysis slows to
+// Thresholds::kRestingGap until kWakeBeforeCounting before frames count again.
 bool analysis_due(const Pipeline& pipeline, const EventWindow& window,
                   std::optional<std::chrono::steady_clock::time_point> last_analysed,
                   std::chrono::steady_clock::time_point when);

@@ -173,11 +173,14 @@ struct Thresholds {
     static constexpr int kEventMinFrames = 3;
     static constexpr auto kCooldown = std::chrono::seconds(10);
     // During the cooldown no frame counts towards an alert until a window
-    // before its end: analysis rests until this long before that, time for
-    // the face and a hand still at the mouth to be found again, so an alert
-    // due as the cooldown ends comes as early as before. A hand held at the
-    // mouth cost 13 % of one core all along, and now a share of that.
+    // before its end: until this long before that, a frame is analysed only
+    // every kRestingGap, which keeps the face and a hand at the mouth
+    // followed (a hand over the face hides it from the face detector: with
+    // no analysis at all the face was dropped and a palm still over nose and
+    // mouth as the cooldown ended went unseen), so an alert due as the
+    // cooldown ends comes as early as before.
     static constexpr auto kWakeBeforeCounting = std::chrono::milliseconds(1000);
+    static constexpr auto kRestingGap = std::chrono::milliseconds(1000);
 
     // An alert is held back when the hand's pose against the lips lies within
     // this mean joint distance (face widths) of a pose the user marked "not
