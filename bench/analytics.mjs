@@ -76,6 +76,8 @@ try {
   let longest = 0;
   let after = 0;
   for (let i = 0; i < ROUNDS; i++) {
+    // As the backend says when the log's file was touched but not changed.
+    await s.execute(`window.dispatchEvent(new CustomEvent('morvo-log-changed')); return true;`);
     const { check } = await nextCheck(after);
     after = check[0];
     await sleep(100);
@@ -90,8 +92,9 @@ try {
   const changedTasks = [];
   for (let i = 0; i < ROUNDS; i++) {
     const before = (await state()).shown.length;
-    appendFileSync(log, lineAt(new Date()));
+    // The backend's file monitor starts the check at once: note the last one before.
     const appended = (await state()).checks.at(-1)?.[0] ?? 0;
+    appendFileSync(log, lineAt(new Date()));
     const { check } = await nextCheck(appended);
     let b = await state();
     while (b.shown.length === before) {
