@@ -162,11 +162,13 @@ test('the trigger-time blocks and the map are one tab stop each, walked by arrow
   writeFileSync(join(home.appData, 'morvo_detections.log'),
     `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} 00:10:00 Nail biting detected\n`);
   const s = await open(home);
-  const stops = (selector) => s.execute(`return [...document.querySelectorAll(arguments[0])].map((e) => e.tabIndex)`, [selector]);
   const named = () => s.execute(`return document.activeElement.getAttribute('aria-label')`);
 
+  // The cells render, then the grid makes one of them its tab stop.
+  const oneStop = (selector) =>
+    s.waitFor(`return [...document.querySelectorAll(${JSON.stringify(selector)})].filter((e) => e.tabIndex === 0).length === 1`, 3000);
   await goTo(s, '/home', 'app-weekly-insights .strip .hour');
-  assert.deepEqual((await stops('.strip .hour')).filter((t) => t === 0).length, 1);
+  await oneStop('.strip .hour');
   await s.execute(`document.querySelector('.strip .hour[tabindex="0"]').focus(); return true;`);
   assert.equal(await named(), '0:00 - 1 incidents');
   await press(s, KEY.ArrowRight, KEY.ArrowRight);
@@ -175,7 +177,7 @@ test('the trigger-time blocks and the map are one tab stop each, walked by arrow
   assert.equal(await named(), '23:00 - 0 incidents');
 
   await goTo(s, '/dashboard', 'app-week-hour-map [role="cell"]');
-  assert.deepEqual((await stops('app-week-hour-map [role="cell"]')).filter((t) => t === 0).length, 1);
+  await oneStop('app-week-hour-map [role="cell"]');
   await s.execute(`document.querySelector('app-week-hour-map [role="cell"][tabindex="0"]').focus(); return true;`);
   assert.match(await named(), /^Monday 0:00: /);
   await press(s, KEY.ArrowDown, KEY.ArrowRight);
