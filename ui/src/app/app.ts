@@ -5,6 +5,7 @@ import { BarChart3, BookOpen, House, LucideAngularModule, LucideIconData, Settin
 import { AutostartService } from './core/autostart-service';
 import { DetectorService } from './detection/detector-service';
 import { parseLogLine } from './detection-log/detection-log';
+import { DashboardService } from './detection-log/dashboard-service';
 import { DetectionMarksService } from './marks/detection-marks-service';
 import { NotificationService } from './core/notification-service';
 import { BackendService, inDesktopShell } from './core/backend-service';
@@ -33,6 +34,7 @@ export class App implements OnInit, OnDestroy {
   private readonly autostart = inject(AutostartService);
   private readonly backend = inject(BackendService);
   private readonly marks = inject(DetectionMarksService);
+  private readonly dashboard = inject(DashboardService);
   // Created with the shell so the stored theme applies before the first page.
   private readonly theme = inject(ThemeService);
   private readonly injector = inject(Injector);
@@ -57,6 +59,12 @@ export class App implements OnInit, OnDestroy {
   }
 
   ngOnInit(): void {
+    // The home page's cards need the log and the marks: their readings start
+    // now, while the page itself is still being built.
+    if (inDesktopShell()) {
+      void this.dashboard.loadLogData();
+      void this.marks.load();
+    }
     this.detectionCleanup = this.detector.onDetection((line) => {
       void this.notifications.showDetectionNotification((action) => {
         if (action === 'not-biting') void this.markNotBiting(line);

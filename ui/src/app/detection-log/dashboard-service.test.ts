@@ -127,6 +127,17 @@ describe('DashboardService', () => {
     expect(dashboard.getAllLogs()).toHaveLength(3);
   });
 
+  it('gives callers at the same time one reading, and an empty log is read again later', async () => {
+    const dashboard = service();
+    const [a, b] = await Promise.all([dashboard.loadLogData(), dashboard.loadLogData()]);
+    expect(a).toEqual([]);
+    expect(b).toBe(a);
+    expect(ipc.calls('read_log_file')).toHaveLength(1);
+    write(at(13, 9));
+    expect(await dashboard.loadLogData()).toHaveLength(1);
+    expect(ipc.calls('read_log_file')).toHaveLength(2);
+  });
+
   it('reads the file only when its stamp changed', async () => {
     write(at(13, 9));
     const dashboard = service();

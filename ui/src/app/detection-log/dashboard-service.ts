@@ -18,14 +18,22 @@ export class DashboardService {
   /** The file's stamp when the current entries were read: while it holds, the file is unchanged. */
   private logStamp: string | null = null;
   private readonly reader = new DetectionLogReader();
+  private loading: Promise<LogEntry[]> | null = null;
 
   /** Reads the whole log through the backend and parses it. */
   async readAndParseLogFile(): Promise<ParsedLog> {
     return this.reader.read(await this.backend.invoke('read_log_file'));
   }
 
-  async loadLogData(): Promise<LogEntry[]> {
-    if (this.isLoaded && this.logEntries.length > 0) return this.logEntries;
+  loadLogData(): Promise<LogEntry[]> {
+    if (this.isLoaded && this.logEntries.length > 0) return Promise.resolve(this.logEntries);
+    // Callers at the same time (the shell's early start, the home page's
+    // cards) share one reading.
+    this.loading ??= this.loadFromFile().finally(() => (this.loading = null));
+    return this.loading;
+  }
+
+  private async loadFromFile(): Promise<LogEntry[]> {
     try {
       const stamp = await this.backend.invoke('get_log_file_stamp');
       const parsed = await this.readAndParseLogFile();
