@@ -20,8 +20,12 @@ bool watch_file_changes(const std::filesystem::path& file, std::function<void()>
     g_signal_connect_data(
         monitor, "changed",
         G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer data) {
-            // Attribute changes (a touch, permissions) leave the text as it was.
-            if (event == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED || event == G_FILE_MONITOR_EVENT_PRE_UNMOUNT) return;
+            // A write is told once, when it is done (the writer closed the
+            // file, or it paused); its CHANGED events before would each start a
+            // reading of the whole log. Attribute changes leave the text as it was.
+            if (event == G_FILE_MONITOR_EVENT_CHANGED || event == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED ||
+                event == G_FILE_MONITOR_EVENT_PRE_UNMOUNT || event == G_FILE_MONITOR_EVENT_UNMOUNTED)
+                return;
             (*static_cast<std::function<void()>*>(data))();
         }),
         handler, [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },

@@ -167,18 +167,12 @@ void AppShell::run() { gtk_main(); }
 
 void AppShell::report_notification_click(uint32_t id) {
     main_window_.present_from_any_thread();
-    if (!view_) return;
-    const std::string script = "window.dispatchEvent(new CustomEvent('morvo-notification-click', {detail: " +
-                               std::to_string(id) + "}));";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    dispatch_to_page("morvo-notification-click", std::to_string(id));
 }
 
 void AppShell::report_notification_action(uint32_t id, const std::string& action) {
-    if (!view_) return;
     const nlohmann::json detail = {{"id", id}, {"action", action}};
-    const std::string script = "window.dispatchEvent(new CustomEvent('morvo-notification-action', {detail: " +
-                               detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}));";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    dispatch_to_page("morvo-notification-action", detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 gboolean AppShell::on_shown_or_hidden(GtkWidget* window, GdkEvent*, gpointer data) {
@@ -191,30 +185,35 @@ gboolean AppShell::on_shown_or_hidden(GtkWidget* window, GdkEvent*, gpointer dat
         log::debug(hidden ? "Main window hidden: the backend follows the detection log"
                           : "Main window shown: the page follows the detection log");
         if (self->hidden_changed_) self->hidden_changed_(hidden);
+        if (!hidden && self->log_changed_while_hidden_) {
+            self->log_changed_while_hidden_ = false;
+            self->report_log_change();
+        }
     }
     return FALSE;
 }
 
 void AppShell::report_detection_from_any_thread() {
     g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
-        auto* self = static_cast<AppShell*>(data);
-        if (self->view_)
-            webkit_web_view_evaluate_javascript(self->view_, "window.dispatchEvent(new CustomEvent('morvo-detection'));",
-                                                -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        static_cast<AppShell*>(data)->dispatch_to_page("morvo-detection");
         return G_SOURCE_REMOVE;
     }, this);
 }
 
 void AppShell::report_log_change() {
-    if (!view_) return;
-    webkit_web_view_evaluate_javascript(view_, "window.dispatchEvent(new CustomEvent('morvo-log-changed'));", -1,
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    // A hidden page rests (the backend follows the log for it): it is told
+    // once as it is shown again.
+    if (hidden_) log_changed_while_hidden_ = true;
+    else dispatch_to_page("morvo-log-changed");
 }
 
-void AppShell::report_watch_state_change() {
+void AppShell::report_watch_state_change() { dispatch_to_page("morvo-watch-state"); }
+
+void AppShell::dispatch_to_page(const std::string& event, const std::string& detail_json) {
     if (!view_) return;
-    webkit_web_view_evaluate_javascript(view_, "window.dispatchEvent(new CustomEvent('morvo-watch-state'));", -1,
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    const std::string script = "window.dispatchEvent(new CustomEvent('" + event + "'" +
+                               (detail_json.empty() ? "" : ", {detail: " + detail_json + "}") + "));";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 gboolean AppShell::on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
@@ -235,9 +234,7 @@ void AppShell::set_panel_present(bool present) {
         log::info("The panel went away: the window closed to it is shown again");
         open_window();
     }
-    if (view_)
-        webkit_web_view_evaluate_javascript(view_, "window.dispatchEvent(new CustomEvent('morvo-panel'));", -1,
-                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+    dispatch_to_page("morvo-panel");
 }
 
 void AppShell::open_window() {

@@ -58,7 +58,7 @@ public:
     void report_watch_state_change();
     // Any thread: a detection came while the page rests (window hidden).
     void report_detection_from_any_thread();
-    // Main thread: the detection log changed on disk.
+    // Main thread: the detection log changed on disk (told to a shown page).
     void report_log_change();
     // Called on the window's thread when it is hidden or minimised (true) and
     // shown again (false). Set before open().
@@ -68,6 +68,9 @@ public:
     void quit();
 
 private:
+    // Main thread: window.dispatchEvent(new CustomEvent(event, {detail})) in
+    // the page; detail_json is JSON text, or "" for none.
+    void dispatch_to_page(const std::string& event, const std::string& detail_json = "");
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_shown_or_hidden(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
@@ -87,6 +90,7 @@ private:
     bool closed_to_tray_ = false;
     std::function<void(bool)> hidden_changed_;
     bool hidden_ = false;
+    bool log_changed_while_hidden_ = false;
     bool quitting_ = false;
     WebKitWebView* view_ = nullptr;
 };

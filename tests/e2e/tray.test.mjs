@@ -146,7 +146,7 @@ test('while the screen is locked the tray says so and offers Stop, not Resume; u
   await waitUntil(() => visibleLabels(home, tray)[0] === 'Watching', 10000, 'watching again');
 });
 
-test('with keep watching on, closing hides the window, detection goes on, and the tray opens and quits', async () => {
+test('with keep watching on, closing hides the window, detection goes on, the page catches up on the log when shown, and the tray opens and quits', async () => {
   const { home, app, item, running } = await start();
   const s = app.session;
   await click(s, 'nav a.nav-item[href="/settings"]');
@@ -161,12 +161,26 @@ test('with keep watching on, closing hides the window, detection goes on, and th
   await sleep(1000);
   assert.ok(running());
 
+  // A line logged while the page rests, detection stopped (so no poller of
+  // the page reads the log by itself): the backend reads it, and the page's
+  // cards read it as soon as the window is shown.
+  choose(home, item, 'Stop');
+  await waitUntil(() => !running(), 5000, 'the detector to stop');
+  const reads = () => home.readBackendLog().split('Reading Python detection log file').length - 1;
+  const pad = (n) => String(n).padStart(2, '0');
+  const d = new Date();
+  const before = reads();
+  appendFileSync(join(home.appData, 'morvo_detections.log'),
+    `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())} Nail biting detected\n`);
+  await waitUntil(() => reads() > before, 2500, 'the backend to read the log');
+  await sleep(1500);
+  const whileHidden = reads();
   choose(home, item, 'Open Morvo');
   await waitUntil(() => mapState() === 'IsViewable', 5000, 'the window back');
+  await waitUntil(() => reads() > whileHidden, 2500, 'the page to read the log');
 
   choose(home, item, 'Quit');
   await waitUntil(() => home.readBackendLog().includes('[INFO] Application shutting down'), 10000, 'the app to end');
-  await waitUntil(() => !running(), 5000, 'the detector to end with it');
 });
 
 /** The app with keep watching on and the detector running, and the settings page shown. */

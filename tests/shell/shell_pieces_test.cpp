@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "desktop/app_paths.h"
+#include "desktop/file_change_watch.h"
 #include "desktop/link_opener.h"
 #include "host/same_origin.h"
 #include "shell/embedded_ui.h"
@@ -31,6 +32,33 @@ TEST(EmbeddedUi, ContentTypes) {
     EXPECT_EQ(content_type_for("/assets/soft-bell.mp3"), "audio/mpeg");
     EXPECT_EQ(content_type_for("/assets/logo.png"), "image/png");
     EXPECT_EQ(content_type_for("/media/inter.woff2"), "font/woff2");
+}
+
+TEST(FileChangeWatch, TellsEachFinishedWriteOnceAndAReplacedFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("morvo-watch-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path log = dir / "morvo_detections.log";
+    std::ofstream(log) << "# Morvo Detection Log\n";
+    int told = 0;
+    ASSERT_TRUE(watch_file_changes(log, [&told] { ++told; }));
+    // Runs the main context until told reaches want, or 3 s pass; then a little longer for extra calls.
+    auto settle = [&told](int want) {
+        const gint64 end = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+        while (told < want && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+        const gint64 extra = g_get_monotonic_time() + G_USEC_PER_SEC / 2;
+        while (g_get_monotonic_time() < extra) g_main_context_iteration(nullptr, FALSE);
+        return told;
+    };
+    std::ofstream(log, std::ios::app) << "2025-03-14 09:00:00 Nail biting detected\n";
+    EXPECT_EQ(settle(1), 1);
+    std::ofstream(dir / "other.txt") << "not the log\n";
+    EXPECT_EQ(settle(1), 1);
+    std::ofstream(dir / "next.log") << "# Morvo Detection Log\n";
+    fs::rename(dir / "next.log", log);  // as a clear replaces it
+    EXPECT_GE(settle(2), 2);
+    fs::remove_all(dir);
 }
 
 TEST(AppPaths, LaunchAtLoginUsesTheInstalledCommand) {
