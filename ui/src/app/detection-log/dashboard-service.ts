@@ -35,8 +35,14 @@ export class DashboardService {
 
   private async loadFromFile(): Promise<LogEntry[]> {
     try {
-      const stamp = await this.backend.invoke('get_log_file_stamp');
-      const parsed = await this.readAndParseLogFile();
+      // Asked together: the backend answers the log's commands in the order
+      // asked, so the stamp still comes from before the read, and the page
+      // waits for one answer rather than two in turn (at start it is busy
+      // building itself between them).
+      const [stamp, parsed] = await Promise.all([
+        this.backend.invoke('get_log_file_stamp'),
+        this.readAndParseLogFile(),
+      ]);
       this.store(parsed);
       this.logStamp = stamp;
       return this.logEntries;

@@ -93,6 +93,7 @@ describe('DetectorService', () => {
     log += '2025-03-14 09:26:53 seen while stopped\n';
     await vi.advanceTimersByTimeAsync(3000);
     expect(first).not.toHaveBeenCalled();
+    expect(vi.getTimerCount()).toBe(1); // the status poll alone wakes a stopped page
 
     await detector.startDetector();
     await vi.advanceTimersByTimeAsync(3000);

@@ -1,6 +1,6 @@
 import { Injectable, OnDestroy, Signal, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
-import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
+import { BehaviorSubject, Observable, Subscription, distinctUntilChanged } from 'rxjs';
 import { BackendService, WatchState } from '../core/backend-service';
 import { PollClock } from '../core/poll-clock';
 import { detectorSettings } from '../core/preferences';
@@ -233,10 +233,9 @@ export class DetectorService implements OnDestroy {
   onDetection(callback: (line: string) => void): () => void {
     let lastProcessedLogEntry = '';
     let stopTicks: (() => void) | undefined;
+    let following: Subscription | undefined;
     let cancelled = false;
-    // The backend's word (the page rested while hidden) needs no running flag.
-    const tick = async (reported = false): Promise<void> => {
-      if (!reported && !this.isRunningSubject.value) return;
+    const tick = async (): Promise<void> => {
       try {
         const lines = await this.getLogs();
         const last = lines.at(-1);
@@ -254,12 +253,19 @@ export class DetectorService implements OnDestroy {
       })
       .catch((error: unknown) => console.error('[DetectorService] Error initializing last entry:', error))
       .finally(() => {
-        if (!cancelled) stopTicks = this.clock.every(DETECTION_POLL_MS, () => void tick());
+        if (cancelled) return;
+        // Nothing is read while the detector is stopped, so no timer wakes the page then.
+        following = this.isRunning$.subscribe((running) => {
+          stopTicks?.();
+          stopTicks = running ? this.clock.every(DETECTION_POLL_MS, () => void tick()) : undefined;
+        });
       });
-    const reported = (): void => void tick(true);
+    // The backend's word (the page rested while hidden) needs no running flag.
+    const reported = (): void => void tick();
     window.addEventListener('morvo-detection', reported);
     return () => {
       cancelled = true;
+      following?.unsubscribe();
       stopTicks?.();
       window.removeEventListener('morvo-detection', reported);
     };
