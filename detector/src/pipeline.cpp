@@ -45,6 +45,11 @@ Face user_face(const std::vector<Face>& faces, cv::Size frame) {
     return nearest_face(large, {frame.width / 2.0f, frame.height / 2.0f});
 }
 
+std::vector<Face> faces_at_desk(std::vector<Face> faces, cv::Size frame) {
+    std::erase_if(faces, [frame](const Face& f) { return f.box.width < Thresholds::kMinFaceShare * frame.width; });
+    return faces;
+}
+
 Pipeline::Pipeline(const std::filesystem::path& dir)
     : near_faces_(dir / "face_detection_short_range.onnx", FaceRange::kShort),
       far_faces_(dir / "face_detection_full_range.onnx", FaceRange::kFull),
@@ -78,7 +83,7 @@ std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point
         empty_view_ = std::move(view);
     }
     face_searched_ = when;
-    const auto found = find_faces(frame);
+    const auto found = faces_at_desk(find_faces(frame), frame.size());
     if (found.empty()) {
         if (face_ && when - face_seen_ > Thresholds::kFaceHold) face_.reset();
         return face_;

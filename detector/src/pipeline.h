@@ -23,6 +23,9 @@ struct FrameVerdict {
 // large as the largest, the one nearest the middle.
 Face user_face(const std::vector<Face>& faces, cv::Size frame);
 
+// The faces near enough to the camera to be someone at the desk.
+std::vector<Face> faces_at_desk(std::vector<Face> faces, cv::Size frame);
+
 class Pipeline;
 
 // Whether the frame at `when` is to be analysed: the pipeline's gap since the

@@ -58,6 +58,12 @@ struct Thresholds {
     // The user is the face nearest the middle of the frame among those at
     // least this share of the widest face's width.
     static constexpr float kUserFaceShare = 0.7f;
+    // A face narrower than this share of the frame's width is someone
+    // across the room (beyond about 2 m before a laptop's camera), not the
+    // user at the desk: on footage kept aside a person walking far from the
+    // camera fired. Faces of 8 % (about 1.5 m) are the farthest the
+    // labelled set places a user, and still count.
+    static constexpr float kMinFaceShare = 0.06f;
     static constexpr float kFaceNmsIou = 0.3f;
     // A face box follows new detections with this weight, and is held this
     // long while a hand hides the face.

@@ -122,4 +122,28 @@ TEST(UserFace, TheFaceInFrontOfTheCamera) {
     for (const auto& c : cases) EXPECT_FLOAT_EQ(user_face(c.faces, {640, 480}).box.x, c.chosen_x);
 }
 
+TEST(FacesAtDesk, AFaceAcrossTheRoomIsNotTheUser) {
+    auto face = [](float width) { return Face{0.9f, cv::Rect2f(10 * width, 100, width, width), {}, {}, {}}; };
+    struct Case {
+        cv::Size frame;
+        float width;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{640, 480}, 51.2f, true},    // 8 % of the width: the farthest user the set places
+        {{640, 480}, 38.4f, true},    // 6 %
+        {{640, 480}, 32.0f, false},   // 5 %: someone walking by across the room
+        {{1920, 1080}, 100.0f, false},
+        {{1080, 1920}, 100.0f, true},  // a portrait frame: its width counts
+    };
+    for (const auto& c : cases) {
+        const auto kept = faces_at_desk({face(c.width)}, c.frame);
+        EXPECT_EQ(kept.size(), c.kept ? 1u : 0u) << c.width << " in " << c.frame.width;
+    }
+    // Of a user and someone far behind, the user stays.
+    const auto both = faces_at_desk({face(20), face(120)}, {640, 480});
+    ASSERT_EQ(both.size(), 1u);
+    EXPECT_FLOAT_EQ(both[0].box.width, 120);
+}
+
 }  // namespace morvo::detector
