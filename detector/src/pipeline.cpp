@@ -29,10 +29,15 @@ float nearest(const std::vector<Point>& points, Point to) {
 
 // Near enough for the lips to be looked at.
 bool near_mouth(const Hand& hand, const Face& face) {
-    return nearest(hand.finger_joints(), face.mouth) <= Thresholds::kLipsLookReach * face.box.width;
+    return !in_front_of_face(hand, face) &&
+           nearest(hand.finger_joints(), face.mouth) <= Thresholds::kLipsLookReach * face.box.width;
 }
 
 }  // namespace
+
+bool in_front_of_face(const Hand& hand, const Face& face) {
+    return hand.palm_width() > Thresholds::kMaxPalmShare * face.box.width;
+}
 
 Face user_face(const std::vector<Face>& faces, cv::Size frame) {
     // Someone beside the user may be as close to the camera, but the user

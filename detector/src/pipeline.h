@@ -23,6 +23,9 @@ struct FrameVerdict {
 // large as the largest, the one nearest the middle.
 Face user_face(const std::vector<Face>& faces, cv::Size frame);
 
+// A hand held up between the face and the camera, not at the face.
+bool in_front_of_face(const Hand& hand, const Face& face);
+
 // The faces near enough to the camera to be someone at the desk.
 std::vector<Face> faces_at_desk(std::vector<Face> faces, cv::Size frame);
 

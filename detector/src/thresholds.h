@@ -167,6 +167,13 @@ struct Thresholds {
     // landmarks count when the model is at least this sure it sees a face,
     // else the lips are guessed from the face box.
     static constexpr float kLipsLookReach = 0.8f;
+    // A hand beside the face spans about half a face width across its
+    // knuckles, and less when turned: the bites of the labelled set and of
+    // real footage measured 0.09 to 0.51 face widths. A hand that spans
+    // more than this is nearer the camera than the face by a quarter or
+    // more of the distance (held up before it: a V-sign, a wave), however
+    // much it overlaps the lips in the picture.
+    static constexpr float kMaxPalmShare = 0.8f;
     static constexpr float kFaceMeshPresence = 0.5f;
 
     // An event: at-mouth in this share of the frames of the last window,

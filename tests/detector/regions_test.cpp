@@ -146,4 +146,27 @@ TEST(FacesAtDesk, AFaceAcrossTheRoomIsNotTheUser) {
     EXPECT_FLOAT_EQ(both[0].box.width, 120);
 }
 
+TEST(InFrontOfFace, AHandSpanningMoreThanAFaceAtTheFaceIsHeldUpBeforeIt) {
+    const Face face{0.9f, cv::Rect2f(200, 100, 100, 100), {250, 180}, {}, {}};
+    // Knuckles across the lips, spanning this many face widths.
+    auto hand = [](float span) {
+        Hand h{0.9f, std::vector<Point>(21, Point{250, 180})};
+        h.landmarks[5] = {250 - 50 * span, 180};
+        h.landmarks[17] = {250 + 50 * span, 180};
+        return h;
+    };
+    struct Case {
+        float span;
+        bool in_front;
+    };
+    const Case cases[] = {
+        {0.09f, false},  // seen from its side
+        {0.51f, false},  // the widest bite measured
+        {0.75f, false},
+        {0.9f, true},    // held up nearer the camera
+        {1.4f, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(in_front_of_face(hand(c.span), face), c.in_front) << c.span;
+}
+
 }  // namespace morvo::detector
