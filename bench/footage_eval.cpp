@@ -6,12 +6,17 @@
 // fired: hands at the mouth that must, and drinking, smoking, objects held
 // up and hands elsewhere that must not.
 // With --poses, the hand's joints against the lips at each alert follow.
+// With --frames DIR, the frame of each alert is written there as
+// CLIP_SECONDS.jpg, to look at what fired.
 // With --mark clip@seconds, the alert nearest that time is marked "not
 // biting" (as the user would) and the same is printed again for a detector
 // holding back alerts near the marked poses, with each alert's distance.
-//   cmake --build build --target bench && build/bench/footage_eval [--mark clip@seconds ...] [clip ...]
+//   cmake --build build --target bench && build/bench/footage_eval [--poses] [--frames DIR]
+//                                            [--mark clip@seconds ...] [clip ...]
 // The footage is read from ../shared/footage beside the repository (or
 // MORVO_FOOTAGE); it is never copied.
+#include <opencv2/imgcodecs.hpp>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -135,7 +141,8 @@ void report(const std::vector<Clip>& clips, const Alerts& alerts) {
         tally.seconds += clip.seconds;
         tally.clips++;
         std::string line;
-        for (const auto& [t, pose] : found->second) {
+        for (const auto& alert : found->second) {
+            const double t = alert.seconds;
             // A right label wins over a wrong one it overlaps.
             const Labelled* label = nullptr;
             for (const auto& l : kLabels)
@@ -216,18 +223,21 @@ int main(int argc, char** argv) {
     std::set<std::string> only;
     std::vector<std::pair<std::string, double>> marks;
     bool print_poses = false;
+    std::optional<fs::path> frames;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto at = arg.find('@');
         if (arg == "--poses") {
             print_poses = true;
+        } else if (arg == "--frames" && i + 1 < argc) {
+            frames = argv[++i];
         } else if (arg == "--mark" && i + 1 < argc && std::string(argv[i + 1]).find('@') != std::string::npos) {
             const std::string mark = argv[++i];
             marks.emplace_back(mark.substr(0, mark.find('@')), std::atof(mark.c_str() + mark.find('@') + 1));
         } else if (at == std::string::npos && arg.rfind("--", 0) != 0) {
             only.insert(arg);
         } else {
-            std::fprintf(stderr, "usage: footage_eval [--poses] [--mark clip@seconds ...] [clip ...]\n");
+            std::fprintf(stderr, "usage: footage_eval [--poses] [--frames DIR] [--mark clip@seconds ...] [clip ...]\n");
             return 2;
         }
     }
@@ -245,6 +255,15 @@ int main(int argc, char** argv) {
         for (const auto& [id, found] : alerts)
             for (const auto& a : found)
                 if (a.pose) std::printf("%s %.1f %s\n", id.c_str(), a.seconds, morvo::detector::pose_text(*a.pose).c_str());
+    }
+    if (frames) {
+        fs::create_directories(*frames);
+        for (const auto& [id, found] : alerts)
+            for (const auto& a : found) {
+                char name[64];
+                std::snprintf(name, sizeof name, "%s_%.1f.jpg", id.c_str(), a.seconds);
+                cv::imwrite((*frames / name).string(), a.frame);
+            }
     }
     if (marks.empty()) return 0;
 

@@ -53,7 +53,7 @@ std::vector<Alert> footage_alerts(const std::filesystem::path& clip, const detec
         if (!capture.retrieve(frame) || frame.empty()) continue;
         last = when;
         const auto v = pipeline.analyse(frame, when);
-        if (window.add(when, v.at_mouth)) out.push_back({ms / 1000, v.pose});
+        if (window.add(when, v.at_mouth)) out.push_back({ms / 1000, v.pose, frame.clone()});
     }
     return out;
 }

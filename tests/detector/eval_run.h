@@ -38,6 +38,7 @@ private:
 struct Alert {
     double seconds;  // media time
     std::optional<detector::Pose> pose;
+    cv::Mat frame;  // the frame that completed the event, to look at
 };
 
 // Where the detector would alert on a recorded clip, run as the program runs

@@ -51,9 +51,9 @@ TEST_F(Footage, KnucklesPressedToTheMouthAlertAndLookingDownAtTheDeskDoesNot) {
     // 8-9 s: knuckles and fingers at the mouth (right); about 43 s: a touch of
     // half a second (may alert or not); 20 s: looking down, no hand (wrong).
     bool right = false;
-    for (const auto& [t, pose] : times) {
-        if (t >= 8.0 && t <= 10.0) right = true;
-        else EXPECT_TRUE(t >= 43.0 && t <= 44.6) << "a false alarm at " << t << " s";
+    for (const auto& a : times) {
+        if (a.seconds >= 8.0 && a.seconds <= 10.0) right = true;
+        else EXPECT_TRUE(a.seconds >= 43.0 && a.seconds <= 44.6) << "a false alarm at " << a.seconds << " s";
     }
     EXPECT_TRUE(right) << "alerts: " << listed(times);
 }
@@ -61,7 +61,7 @@ TEST_F(Footage, KnucklesPressedToTheMouthAlertAndLookingDownAtTheDeskDoesNot) {
 TEST_F(Footage, BothHandsOverTheMouthAlert) {
     const auto times = alerts("hg_face.avi");
     ASSERT_FALSE(times.empty());
-    for (const auto& [t, pose] : times) EXPECT_TRUE(t >= 20.8 && t <= 35.0) << "an alert at " << t << " s";
+    for (const auto& a : times) EXPECT_TRUE(a.seconds >= 20.8 && a.seconds <= 35.0) << "an alert at " << a.seconds << " s";
 }
 
 TEST_F(Footage, ASpeakerWithHandsAtHisWaistAndRaisedHandsStayQuiet) {
