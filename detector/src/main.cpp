@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
         last_analysed = when;
         const FrameVerdict v = pipeline->analyse(frame, when);
         if (trace)
-            std::printf("frame t=%.2fs face=%d hand=%d ratio=%.2f at_mouth=%d\n", source.seconds_at(when), v.face, v.hand,
-                        v.distance_ratio, v.at_mouth);
+            std::printf("frame t=%.2fs face=%d hand=%d ratio=%.2f lips_not_skin=%.2f at_mouth=%d\n",
+                        source.seconds_at(when), v.face, v.hand, v.distance_ratio, v.lips_not_skin, v.at_mouth);
         if (v.face != face_seen) {
             std::printf(v.face ? "face found\n" : "face lost\n");
             face_seen = v.face;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gesture.h"
+#include "lips_cover.h"
 #include "thresholds.h"
 
 namespace morvo::detector {
@@ -195,12 +196,24 @@ std::optional<Lips> Pipeline::look_at_lips(const cv::Mat& frame, const Face& fac
     // A hand well away from the mouth needs no look at the lips.
     if (!near_mouth(hand, face)) return std::nullopt;
     const FaceMesh mesh = face_mesh_.detect(frame, face_landmark_roi(face));
-    if (mesh.presence < Thresholds::kFaceMeshPresence) return lips_around(face.mouth, face.box.width);
+    if (mesh.presence < Thresholds::kFaceMeshPresence) {
+        cheeks_ = cheeks_of(face);
+        return lips_around(face.mouth, face.box.width);
+    }
+    cheeks_ = cheeks_of(mesh.landmarks);
     // The face is there, though the hand may hide it from the face detector,
     // which need not look again meanwhile.
     face_seen_ = when;
     face_searched_ = when;
     return lips_from_mesh(mesh.landmarks);
+}
+
+void Pipeline::learn_lips(const cv::Mat& frame, const Face& face, Clock::time_point when) {
+    if (lips_learned_ && when - *lips_learned_ < Thresholds::kLipsLearnEvery) return;
+    lips_learned_ = when;
+    const FaceMesh mesh = face_mesh_.detect(frame, face_landmark_roi(face));
+    if (mesh.presence < Thresholds::kFaceMeshPresence) return;
+    if (const auto colour = lips_colour(frame, lips_from_mesh(mesh.landmarks))) lips_colour_ = colour;
 }
 
 Pipeline::Clock::duration Pipeline::frame_gap() const {
@@ -219,21 +232,46 @@ bool analysis_due(const Pipeline& pipeline, const EventWindow& window,
 }
 
 FrameVerdict Pipeline::analyse(const cv::Mat& frame, Clock::time_point when) {
+    FrameVerdict v = look(frame, when);
+    hand_by_mouth_ = v.hand && std::isfinite(v.distance_ratio);
+    // What the hand was seen holding at the mouth goes with it when it leaves.
+    if (!hand_by_mouth_) {
+        covered_run_ = 0;
+        holds_object_ = false;
+    }
+    return v;
+}
+
+FrameVerdict Pipeline::look(const cv::Mat& frame, Clock::time_point when) {
     FrameVerdict v;
-    hand_by_mouth_ = false;
     const auto face = track_face(frame, when);
     if (!face) return v;
     v.face = true;
     const auto hand = track_hand(frame, *face, when);
+    if (!hand || !near_mouth(*hand, *face)) learn_lips(frame, *face, when);
     if (!hand) return v;
     v.hand = true;
     const auto lips = look_at_lips(frame, *face, *hand, when);
-    v.distance_ratio = lips ? lips_distance_ratio(hand->finger_joints(), *lips,
-                                                  Thresholds::kFingerHalfWidth * hand->palm_width())
-                            : INFINITY;
-    hand_by_mouth_ = std::isfinite(v.distance_ratio);
-    if (hand_by_mouth_) v.pose = pose_at_lips(*hand, *lips, face->box.width);
+    if (!lips) {
+        v.distance_ratio = INFINITY;
+        return v;
+    }
+    v.distance_ratio =
+        lips_distance_ratio(hand->finger_joints(), *lips, Thresholds::kFingerHalfWidth * hand->palm_width());
+    v.pose = pose_at_lips(*hand, *lips, face->box.width);
     v.at_mouth = v.distance_ratio <= Thresholds::kLipsReach;
+    // Without the lips' own colour (lipstick may be any) nothing tells them
+    // from a can.
+    if (v.at_mouth && lips_colour_) {
+        v.lips_not_skin = non_skin_share(frame, *lips, cheeks_, *hand, *lips_colour_);
+        const bool covered = v.lips_not_skin > Thresholds::kLipsNotSkin;
+        covered_run_ = covered ? covered_run_ + 1 : 0;
+        // Tilted back to drink, the face is found askew and the lips guessed
+        // beside the can: what the hand was seen holding, it holds until it
+        // leaves the mouth.
+        if (covered_run_ >= Thresholds::kHeldObjectFrames) holds_object_ = true;
+        if (covered || holds_object_) v.at_mouth = false;
+    }
     return v;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "gesture.h"
+#include "lips_cover.h"
 #include "models.h"
 #include "pose.h"
 
@@ -17,6 +18,7 @@ struct FrameVerdict {
     bool at_mouth = false;
     float distance_ratio = 0;  // nearest finger joint to the lips, per lip width
     std::optional<Pose> pose;  // the hand against the lips, when they were looked at
+    float lips_not_skin = 0;   // of a hand at the mouth: the share of the lips covered by something else
 };
 
 // The user among the faces found in a frame of this size: of those about as
@@ -67,6 +69,10 @@ private:
     std::optional<Found> search_hand(const cv::Mat& frame, const Face& face, Clock::time_point when,
                                      bool around_mouth_only);
     // The lips, when the hand is near enough for them to be looked at.
+    // Samples the lips' own colour now and then, while no hand is at them.
+    void learn_lips(const cv::Mat& frame, const Face& face, Clock::time_point when);
+    // The verdict on one frame, before what it leaves for the next.
+    FrameVerdict look(const cv::Mat& frame, Clock::time_point when);
     std::optional<Lips> look_at_lips(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when);
 
     FaceDetector near_faces_, far_faces_;
@@ -85,6 +91,14 @@ private:
     std::array<cv::Mat, 3> empty_searches_;
     // The whole view when a search last found no face.
     cv::Mat empty_view_;
+    // Where the face's skin was sampled at the last look at the lips.
+    Cheeks cheeks_{};
+    // Analysed frames in a row whose lips were covered by something else
+    // than skin, and whether the hand at the mouth was taken to hold it.
+    int covered_run_ = 0;
+    bool holds_object_ = false;
+    std::optional<Chroma> lips_colour_;
+    std::optional<Clock::time_point> lips_learned_;
 };
 
 }  // namespace morvo::detector

@@ -167,6 +167,30 @@ struct Thresholds {
     // landmarks count when the model is at least this sure it sees a face,
     // else the lips are guessed from the face box.
     static constexpr float kLipsLookReach = 0.8f;
+    // A hand at the mouth holding a can, a cup or a glass covers the lips
+    // with something that is not skin. A pixel inside the lips' outline is
+    // skin when its colour (Cr, Cb) lies within this of the cheeks', of the
+    // hand's first finger bones' (up to 25 redder, as lips are) or of the
+    // lips' own. On real footage the frames of a can at the lips had 0.28
+    // to 0.59 of their lips not skin (two frames in a row above 0.35),
+    // fingers, knuckles and palms at the mouth 0.00; on the labelled set
+    // the bites reached 0.30 (a bright lipstick in warm light; at 0.25 five
+    // of its bites were lost). At 16 the can measured 0.30 to 0.82 and real
+    // bites up to 0.14; at 12 a bent finger reached 0.57. A white cup is
+    // within 24 of most skin: it is not told apart.
+    static constexpr int kSkinChroma = 24;
+    static constexpr float kLipsNotSkin = 0.35f;
+    // The lips' own colour (any lipstick) is sampled this often, with the
+    // face landmarks (3 ms), while no hand is at them: until it is known a
+    // hand at the mouth is taken as it is. Purple lipstick read as a can
+    // without it (recall on the labelled set 0.87 -> 0.79).
+    static constexpr auto kLipsLearnEvery = std::chrono::seconds(5);
+    // Seen so in this many analysed frames in a row, the hand holds
+    // something until it leaves the mouth: a can was seen so in two, then
+    // its drinker's tilted face was found askew and the lips guessed on skin
+    // while the can stayed at them for another second and a half. One frame
+    // alone is only left out.
+    static constexpr int kHeldObjectFrames = 2;
     // A hand beside the face spans about half a face width across its
     // knuckles, and less when turned: the bites of the labelled set and of
     // real footage measured 0.09 to 0.51 face widths. A hand that spans

@@ -1,7 +1,8 @@
 // The detector on real footage (read from ../shared/footage, never copied):
-// the clips where it used to alert with no hand at the mouth stay quiet, the
-// real hands at the mouth still alert, and an alert marked "not biting" is
-// held back on a replay while the other hands at the mouth still alert.
+// the clips where it used to alert with no hand at the mouth stay quiet, and
+// so does a can at the lips; the real hands at the mouth still alert, and an
+// alert marked "not biting" is held back on a replay while the other hands
+// at the mouth still alert.
 // A clone without the footage beside it skips these, unless
 // MORVO_REQUIRE_FOOTAGE=1 (as in CI) makes the missing footage a failure.
 #include <gtest/gtest.h>
@@ -67,6 +68,18 @@ TEST_F(Footage, BothHandsOverTheMouthAlert) {
 TEST_F(Footage, ASpeakerWithHandsAtHisWaistAndRaisedHandsStayQuiet) {
     for (const char* file : {"lia_ted1.mp4", "ms_face.mp4", "hz_v1.mp4", "lp_d12.mp4"})
         EXPECT_EQ(listed(alerts(file)), "") << file;
+}
+
+TEST_F(Footage, ACanAtTheLipsStaysQuietWhileAFingerAndAPalmOnThemAlert) {
+    // Two men in a cab drinking from cans, the nearer one for 3 s at a time.
+    EXPECT_EQ(listed(alerts("ab_eat2.mp4")), "");
+    // A bent finger on the lower lip (0.3-2.7 s); the palm flat over mouth
+    // and nose (5.5-8.5 s), after a fist that goes unseen.
+    const auto finger = alerts("ab_cover2.mp4"), palm = alerts("ab_cover3.mp4");
+    ASSERT_FALSE(finger.empty());
+    EXPECT_LE(finger.front().seconds, 3.7) << listed(finger);
+    ASSERT_FALSE(palm.empty());
+    EXPECT_TRUE(palm.front().seconds >= 5.5 && palm.front().seconds <= 9.5) << listed(palm);
 }
 
 TEST_F(Footage, AnAlertMarkedNotBitingIsHeldBackWhileOtherHandsAtTheMouthStillAlert) {
