@@ -15,7 +15,6 @@ namespace {
 constexpr int kOuterLips[] = {61, 185, 40, 39, 37, 0, 267, 269, 270, 409, 291,
                               375, 321, 405, 314, 17, 84, 181, 91, 146};
 constexpr int kRightCorner = 61, kLeftCorner = 291;
-constexpr int kMeshSize = 468;
 
 // Distance from p to the segment ab.
 float segment_distance(Point p, Point a, Point b) {
@@ -37,7 +36,7 @@ bool inside(Point p, const std::vector<Point>& polygon) {
 
 Lips lips_from_mesh(const std::vector<Point>& mesh) {
     Lips lips;
-    if (mesh.size() != kMeshSize) return lips;
+    if (mesh.size() != kFaceMeshSize) return lips;
     for (int i : kOuterLips) lips.outline.push_back(mesh[i]);
     lips.right_corner = mesh[kRightCorner];
     lips.left_corner = mesh[kLeftCorner];

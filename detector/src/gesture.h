@@ -1,6 +1,7 @@
 #pragma once
 // Whether fingers are at the mouth, frame by frame and over time.
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -16,7 +17,10 @@ struct Lips {
     float width = 0;
 };
 
-// The lips in the 468 face-mesh landmarks.
+// How many landmarks the face mesh gives.
+inline constexpr size_t kFaceMeshSize = 468;
+
+// The lips in the face-mesh landmarks.
 Lips lips_from_mesh(const std::vector<Point>& mesh);
 
 // Lips guessed from the face box alone, around its mouth keypoint, for when

@@ -12,7 +12,6 @@ namespace morvo::detector {
 namespace {
 
 constexpr int kRightCheek = 50, kLeftCheek = 280;
-constexpr int kMeshSize = 468;
 // Below this brightness (of 255) a pixel's colour is mostly noise.
 constexpr int kDarkest = 40;
 // Lips are redder than the skin around them by up to this much (Cr).
@@ -76,7 +75,7 @@ std::optional<Chroma> median_chroma(const cv::Mat& bgr, const std::vector<cv::Re
 }  // namespace
 
 Cheeks cheeks_of(const std::vector<Point>& mesh) {
-    if (mesh.size() != kMeshSize) return {};
+    if (mesh.size() != kFaceMeshSize) return {};
     return {mesh[kRightCheek], mesh[kLeftCheek]};
 }
 

@@ -20,7 +20,7 @@ struct Chroma {
 
 // Where the face's own skin is seen: the middle of each cheek.
 using Cheeks = std::array<Point, 2>;
-// From the 468 face landmarks.
+// From the face mesh's landmarks.
 Cheeks cheeks_of(const std::vector<Point>& mesh);
 // From the face detector's eyes and mouth, when the landmarks are not sure
 // of the face (a can before it): below each eye, level with the nose.

@@ -68,11 +68,11 @@ private:
     // The next of the searches for a new hand, when one is due.
     std::optional<Found> search_hand(const cv::Mat& frame, const Face& face, Clock::time_point when,
                                      bool around_mouth_only);
-    // The lips, when the hand is near enough for them to be looked at.
     // Samples the lips' own colour now and then, while no hand is at them.
     void learn_lips(const cv::Mat& frame, const Face& face, Clock::time_point when);
     // The verdict on one frame, before what it leaves for the next.
     FrameVerdict look(const cv::Mat& frame, Clock::time_point when);
+    // The lips, when the hand is near enough for them to be looked at.
     std::optional<Lips> look_at_lips(const cv::Mat& frame, const Face& face, const Hand& hand, Clock::time_point when);
 
     FaceDetector near_faces_, far_faces_;
