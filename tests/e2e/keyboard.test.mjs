@@ -38,9 +38,10 @@ const focusIn = (s, selector) =>
   s.execute(`const e = document.activeElement;
     return { inside: !!e?.closest(arguments[0]), what: e === document.body ? 'body' : e.tagName + '.' + e.className };`, [selector]);
 const focusOn = (s, selector) => s.execute(`return document.activeElement === document.querySelector(arguments[0]);`, [selector]);
+// A full load: the page left behind is marked, so its elements are never taken for the new page's.
 const goTo = async (s, path, ready) => {
-  await s.execute(`location.href = arguments[0]; return true;`, [path]);
-  await s.waitFor(`return !!document.querySelector(${JSON.stringify(ready)})`);
+  await s.execute(`window.leftBehind = true; location.href = arguments[0]; return true;`, [path]);
+  await s.waitFor(`return !window.leftBehind && !!document.querySelector(${JSON.stringify(ready)})`);
 };
 
 const DIALOGS = [
