@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <thread>
 
@@ -234,11 +235,22 @@ TEST_F(Supervisor, StopKillsReapsAndKeepsTheOutput) {
     EXPECT_NE(log_text().find("[INFO] Killing Python process with PID: " + std::to_string(pid)), std::string::npos);
 }
 
+// The process's stat line, or "" once it is gone. Read with read(2): a process
+// that ends between the open and the read fails the read (ESRCH), which a
+// stream would throw.
+std::string proc_stat(pid_t pid) {
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
+
 // Ended: gone, or a zombie waiting for whoever adopted it to collect it.
 bool ended(pid_t pid) {
     for (int i = 0; i < 100; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = proc_stat(pid);
         if (text.empty() || text.substr(text.rfind(')') + 2, 1) == "Z") return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
