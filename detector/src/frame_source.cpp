@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include <opencv2/imgcodecs.hpp>
+#include "jpeg_frame.h"
 
 #include "common/video_source.h"
 
@@ -60,8 +60,11 @@ bool FrameSource::retrieve(cv::Mat& frame) {
     if (!capture_.retrieve(frame) || frame.empty()) return false;
     // A pipeline that hands over the camera's JPEG frames (image/jpeg caps)
     // gives them encoded, in one row: only the frames used are decoded.
-    if (frame.rows == 1 && frame.type() == CV_8UC1) frame = cv::imdecode(frame, cv::IMREAD_COLOR);
-    return !frame.empty();
+    if (frame.rows == 1 && frame.type() == CV_8UC1) {
+        const cv::Mat encoded = frame;
+        return decode_jpeg(encoded.ptr(), encoded.total(), frame);
+    }
+    return true;
 }
 
 bool FrameSource::next(Clock::time_point& when) {
