@@ -117,6 +117,16 @@ double change_between(const cv::Mat& a, const cv::Mat& b) {
     return cv::mean(diff)[0];
 }
 
+double local_change_between(const cv::Mat& a, const cv::Mat& b) {
+    if (a.empty() || b.empty() || a.size() != b.size()) return INFINITY;
+    cv::Mat diff, blocks;
+    cv::absdiff(a, b, diff);
+    cv::resize(diff, blocks, {8, 8}, 0, 0, cv::INTER_AREA);
+    double most = 0;
+    cv::minMaxLoc(blocks, nullptr, &most);
+    return most;
+}
+
 cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, float hi) {
     const cv::Mat crop = morvo::detector::crop(bgr, roi, size);
     return cv::dnn::blobFromImage(crop, (hi - lo) / 255.0, cv::Size(), cv::Scalar::all(-lo * 255.0 / (hi - lo)), true,

@@ -30,6 +30,9 @@ cv::Mat thumbnail(const cv::Mat& bgr, const SquareRoi& roi);
 
 // Mean absolute grey-level difference of two thumbnails (infinite when either is empty).
 double change_between(const cv::Mat& a, const cv::Mat& b);
+// The largest mean difference over an eighth of their side squared: a hand
+// entering a corner of a wide region, which the mean over all of it dilutes.
+double local_change_between(const cv::Mat& a, const cv::Mat& b);
 
 // The crop as an NCHW float blob, RGB, scaled from [0, 255] to [lo, hi].
 cv::Mat crop_blob(const cv::Mat& bgr, const SquareRoi& roi, int size, float lo, float hi);

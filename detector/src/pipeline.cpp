@@ -87,14 +87,27 @@ std::optional<Face> Pipeline::track_face(const cv::Mat& frame, Clock::time_point
             when - *face_searched_ < Thresholds::kFaceSearchAtLeast)
             return face_;
         empty_view_ = std::move(view);
+    } else {
+        // Around a face found in a view that has not changed since, the face
+        // is still there, where it was: someone sitting still costs no search.
+        cv::Mat view = thumbnail(frame, around(*face_, Thresholds::kFaceRegionScale));
+        if (change_between(view, face_view_) < Thresholds::kStillRegion &&
+            when - face_detected_ < Thresholds::kFaceSearchAtLeast) {
+            face_searched_ = when;
+            face_seen_ = when;
+            return face_;
+        }
+        face_view_ = std::move(view);
     }
     face_searched_ = when;
     const auto found = faces_at_desk(find_faces(frame), frame.size());
     if (found.empty()) {
+        face_view_.release();
         if (face_ && when - face_seen_ > Thresholds::kFaceHold) face_.reset();
         return face_;
     }
     empty_view_.release();
+    face_detected_ = when;
     // Once found, the user is the face nearest to where they were, so a hand
     // over their mouth never hands the lips over to someone beside them.
     const Face f = face_ ? nearest_face(found, face_->centre()) : user_face(found, frame.size());
@@ -148,22 +161,35 @@ std::optional<Pipeline::Found> Pipeline::search_hand(const cv::Mat& frame, const
     // (a fist, a hand from the side, cut off by the frame's edge); the
     // landmarks' presence score tells a hand from the face behind it.
     enum Search { kWide, kClose, kAtMouth };
-    if (around_mouth_only && next_search_ == kWide) next_search_ = kClose;
-    const int kind = next_search_;
-    next_search_ = (next_search_ + 1) % 3;
     const float w = face.box.width;
-    const SquareRoi search =
-        kind == kWide    ? SquareRoi{face.centre().x, face.centre().y + Thresholds::kPalmSearchDrop * w,
-                                  Thresholds::kPalmSearchScale * w, 0}
-        : kind == kClose ? SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * w,
-                                     Thresholds::kClosePalmSearchScale * w, 0}
-                         : SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kMouthHandDrop * w,
-                                     Thresholds::kMouthHandScale * w, 0};
+    auto region = [&](int kind) {
+        return kind == kWide    ? SquareRoi{face.centre().x, face.centre().y + Thresholds::kPalmSearchDrop * w,
+                                         Thresholds::kPalmSearchScale * w, 0}
+               : kind == kClose ? SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kClosePalmSearchDrop * w,
+                                            Thresholds::kClosePalmSearchScale * w, 0}
+                                : SquareRoi{face.mouth.x, face.mouth.y + Thresholds::kMouthHandDrop * w,
+                                            Thresholds::kMouthHandScale * w, 0};
+    };
+    if (around_mouth_only && next_search_ == kWide) next_search_ = kClose;
+    int kind = next_search_;
+    // A hand raised to the face crosses the wide square first, where the
+    // palm model finds it best: when part of that square changed since it
+    // was last searched (the same part of the frame, so a face box that
+    // settles reads as no change), the search is the wide one whoever's turn
+    // it was. Found on its way, the hand is followed to the mouth; the other
+    // searches are for a hand already held there.
+    if (kind != kWide && !around_mouth_only && !empty_searches_[kWide].empty() &&
+        local_change_between(thumbnail(frame, wide_searched_), empty_searches_[kWide]) >=
+            Thresholds::kHandEntering)
+        kind = kWide;
+    else next_search_ = (next_search_ + 1) % 3;
+    const SquareRoi search = region(kind);
     cv::Mat now = thumbnail(frame, search);
     cv::Mat& empty = empty_searches_[kind];
     const bool still = change_between(now, empty) < Thresholds::kStillRegion;
     if (still && when - *hand_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
     hand_searched_ = when;
+    if (kind == kWide) wide_searched_ = search;
     // Until a hand found is taken up, this search counts as empty.
     empty = std::move(now);
     if (kind == kAtMouth) return landmarks(frame, search, Thresholds::kNewHandPresence);

@@ -83,10 +83,14 @@ private:
     HandLandmarker hands_;
     std::optional<Face> face_;
     Clock::time_point face_seen_{};
+    // When the face detector last found the face, and the view around it then.
+    Clock::time_point face_detected_{};
+    cv::Mat face_view_;
     std::optional<Clock::time_point> face_searched_, hand_searched_;
     std::optional<SquareRoi> hand_roi_;  // the hand being followed
     bool hand_by_mouth_ = false;         // near enough for the lips to be looked at
     int next_search_ = 0;                // of the three searches, in turn (see search_hand)
+    SquareRoi wide_searched_{};          // where the wide search last looked
     // Each search's region when it last found nothing.
     std::array<cv::Mat, 3> empty_searches_;
     // The whole view when a search last found no face.

@@ -35,7 +35,10 @@ struct Thresholds {
     // to notice someone sitting down. While the whole view stays as it was
     // when a search found nobody (kStillRegion, on a thumbnail of the frame)
     // the search waits, up to kFaceSearchAtLeast: an empty room then costs
-    // little more than taking the camera's frames.
+    // little more than taking the camera's frames. Likewise a face found is
+    // looked for again only once the square around it (kFaceRegionScale)
+    // changes, or after kFaceSearchAtLeast: the face detection was the
+    // largest part of the work with a face alone (2.6 ms, 4 times a second).
     static constexpr auto kFaceIntervalAway = std::chrono::milliseconds(500);
     static constexpr auto kFaceSearchAtLeast = std::chrono::seconds(3);
     // A palm search often misses a hand held still at the mouth (hidden in
@@ -46,6 +49,12 @@ struct Thresholds {
     // changed since a search that found nothing (mean grey-level change per
     // pixel on a 32 x 32 thumbnail), but runs at least this often.
     static constexpr double kStillRegion = 3.0;
+    // A part (an eighth of the side squared) of the wide search's square
+    // that changed this much holds something new: the next search is the
+    // wide one. A knuckle bite on real footage (a hand raised for a second)
+    // was otherwise found, or not, by whichever search's turn it was; on a
+    // still picture the parts change by a few grey levels.
+    static constexpr double kHandEntering = 20.0;
     static constexpr auto kPalmSearchAtLeast = std::chrono::seconds(3);
 
     // Face detection: short range (128 x 128) on the whole frame, then full

@@ -12,6 +12,7 @@
 
 #include "eval_run.h"
 #include "eval_set.h"
+#include "thresholds.h"
 
 namespace morvo::evaluation {
 
@@ -115,6 +116,48 @@ TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {
     for (const auto& hand : {at_mouth, away}) EXPECT_GT(hand.hand_frames, hand.frames / 2);
     EXPECT_LT(at_mouth.frames, alone.frames - 5);  // 8 frames a second without a hand, 3.5 with one at the mouth
     EXPECT_LT(away.frames, at_mouth.frames - 2);   // and 3 with one away from it
+}
+
+TEST_F(EvaluationClips, SomeoneSittingStillIsKeptAndFollowedWhenTheyMoveOrLeave) {
+    using Clock = detector::Pipeline::Clock;
+    detector::Pipeline pipeline(MORVO_MODELS);
+    detector::EventWindow window(detector::Thresholds::kEventWindow, detector::Thresholds::kEventShare,
+                                 detector::Thresholds::kEventMinFrames, detector::Thresholds::kCooldown);
+    Clock::time_point when{};
+    // Plays the frame for the length: the analysed frames, those with a face, and whether an alert came.
+    auto play = [&](const cv::Mat& frame, std::chrono::milliseconds length) {
+        struct {
+            int frames = 0, face_frames = 0;
+            bool fired = false;
+        } out;
+        for (const auto end = when + length; when < end; when += pipeline.frame_gap()) {
+            const auto v = pipeline.analyse(frame, when);
+            out.frames++;
+            out.face_frames += v.face;
+            out.fired = window.add(when, v.at_mouth).has_value() || out.fired;
+        }
+        return out;
+    };
+    auto aside = [](const cv::Mat& frame) {
+        cv::Mat moved;
+        const cv::Mat shift = (cv::Mat_<double>(2, 3) << 1, 0, frame.cols / 5.0, 0, 1, 0);
+        cv::warpAffine(frame, moved, shift, frame.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        return moved;
+    };
+    const cv::Mat& alone = clips_.at("sample1-1 alone").frame;
+    const auto still = play(alone, std::chrono::milliseconds(2500));
+    EXPECT_EQ(still.face_frames, still.frames);
+    EXPECT_FALSE(still.fired);
+    // Moved aside with a finger at the lips: the face is looked for where it is now.
+    EXPECT_TRUE(play(aside(clips_.at("sample1-1 fingertip at the lips, centre, right hand").frame),
+                     std::chrono::milliseconds(1500))
+                    .fired);
+    const auto moved = play(aside(alone), std::chrono::seconds(4));
+    EXPECT_EQ(moved.face_frames, moved.frames);
+    // Gone, a plain wall where they sat: let go once the face is held no longer.
+    const cv::Mat wall(alone.size(), alone.type(), cv::Scalar(120, 130, 140));
+    play(wall, detector::Thresholds::kFaceHold + std::chrono::milliseconds(400));
+    EXPECT_EQ(play(wall, std::chrono::seconds(1)).face_frames, 0);
 }
 
 }  // namespace morvo::evaluation

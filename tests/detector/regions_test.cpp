@@ -105,6 +105,21 @@ TEST(RegionChange, ARegionThatShiftsAPixelOnAStillPicture) {
     EXPECT_GT(change_between(at_edge, thumbnail(frame, edge)), 10);
 }
 
+TEST(RegionChange, AHandEnteringACornerOfAWideRegion) {
+    cv::Mat frame(480, 640, CV_8UC3);
+    cv::randu(frame, 0, 255);
+    cv::GaussianBlur(frame, frame, cv::Size(0, 0), 2);
+    const SquareRoi wide{320, 240, 400, 0};
+    const cv::Mat before = thumbnail(frame, wide);
+    EXPECT_EQ(local_change_between(before, thumbnail(frame, wide)), 0);
+    // Fingers in one corner: little of the whole, much of that part.
+    cv::rectangle(frame, cv::Rect(120, 380, 60, 60), cv::Scalar(230, 230, 230), cv::FILLED);
+    const cv::Mat after = thumbnail(frame, wide);
+    EXPECT_LT(change_between(before, after), 6);
+    EXPECT_GT(local_change_between(before, after), 40);
+    EXPECT_TRUE(std::isinf(local_change_between(before, cv::Mat())));
+}
+
 TEST(UserFace, TheFaceInFrontOfTheCamera) {
     auto face = [](float x, float width) { return Face{0.9f, cv::Rect2f(x, 100, width, width), {}, {}, {}}; };
     struct Case {
