@@ -89,11 +89,21 @@ TEST(RegionChange, StillAndMovedRegions) {
     EXPECT_TRUE(std::isinf(change_between(before, cv::Mat())));
 }
 
-TEST(RegionChange, ARegionThatShiftsAPixelOnAStillPicture) {
-    // A region that follows a face lands a pixel or two apart each time.
+namespace {
+
+// A picture with detail everywhere, as a room behind someone has.
+cv::Mat textured_frame() {
     cv::Mat frame(480, 640, CV_8UC3);
     cv::randu(frame, 0, 255);
     cv::GaussianBlur(frame, frame, cv::Size(0, 0), 2);
+    return frame;
+}
+
+}  // namespace
+
+TEST(RegionChange, ARegionThatShiftsAPixelOnAStillPicture) {
+    // A region that follows a face lands a pixel or two apart each time.
+    cv::Mat frame = textured_frame();
     const SquareRoi roi{300, 260, 250, 0};
     const cv::Mat before = thumbnail(frame, roi);
     for (const SquareRoi moved : {SquareRoi{301.4f, 260, 250, 0}, SquareRoi{300, 258.6f, 252, 0}})
@@ -106,9 +116,7 @@ TEST(RegionChange, ARegionThatShiftsAPixelOnAStillPicture) {
 }
 
 TEST(RegionChange, AHandEnteringACornerOfAWideRegion) {
-    cv::Mat frame(480, 640, CV_8UC3);
-    cv::randu(frame, 0, 255);
-    cv::GaussianBlur(frame, frame, cv::Size(0, 0), 2);
+    cv::Mat frame = textured_frame();
     const SquareRoi wide{320, 240, 400, 0};
     const cv::Mat before = thumbnail(frame, wide);
     EXPECT_EQ(local_change_between(before, thumbnail(frame, wide)), 0);
