@@ -140,9 +140,9 @@ export async function launch(home, { binary = appBinary, args = [], cwd = repo, 
   return { session, driver, stop };
 }
 
-/** Running instances of binary that belong to this home. */
-function appProcesses(binary, home) {
-  return processesMatching(`^${binary} --automation`).filter((pid) => {
+/** The processes whose command line matches text and that run in this home (others' may end meanwhile). */
+export function processesOfHome(text, home) {
+  return processesMatching(text).filter((pid) => {
     try {
       return readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`);
     } catch {
@@ -150,6 +150,9 @@ function appProcesses(binary, home) {
     }
   });
 }
+
+/** Running instances of binary that belong to this home. */
+const appProcesses = (binary, home) => processesOfHome(`^${binary} --automation`, home);
 
 /** A process and every process it started, their children too. */
 export function descendants(pid) {

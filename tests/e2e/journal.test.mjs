@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { appBinary, click, descendants, launch, makeHome, processesMatching, sleep, textOf, typeInto, waitUntil } from './app.mjs';
+import { appBinary, click, descendants, launch, makeHome, processesOfHome, sleep, textOf, typeInto, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -202,9 +202,7 @@ test('when the desktop cannot take the export, it lands in the download folder a
 
 /** The app of this home and every process it started (the web view's own processes too). */
 const appTree = (home) =>
-  processesMatching(`^${appBinary} --automation`)
-    .filter((pid) => readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`))
-    .flatMap((pid) => descendants(Number(pid)));
+  processesOfHome(`^${appBinary} --automation`, home).flatMap((pid) => descendants(Number(pid)));
 
 /** Writes a reflection in the journal page and waits for it to show as saved. */
 async function writeReflection(s, mood = 'Happy') {

@@ -3,8 +3,7 @@
 // patterns instead of a camera.
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { click, launch, makeHome, processesMatching, sleep, textOf, waitUntil } from './app.mjs';
+import { click, launch, makeHome, processesOfHome, sleep, textOf, waitUntil } from './app.mjs';
 
 let cleanup = [];
 afterEach(async () => {
@@ -25,14 +24,7 @@ async function start(source) {
   const s = app.session;
   const status = () => textOf(s, '[data-testid="detection-status"]');
   // This app's detectors only: other tests or benchmarks may run one meanwhile.
-  const detectors = () =>
-    processesMatching(DETECTOR).filter((pid) => {
-      try {
-        return readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.home}`);
-      } catch {
-        return false;
-      }
-    });
+  const detectors = () => processesOfHome(DETECTOR, home);
   return { s, status, detectors };
 }
 
