@@ -177,18 +177,21 @@ std::optional<Pipeline::Found> Pipeline::search_hand(const cv::Mat& frame, const
     // was last searched (the same part of the frame, so a face box that
     // settles reads as no change), the search is the wide one whoever's turn
     // it was. Found on its way, the hand is followed to the mouth; the other
-    // searches are for a hand already held there.
-    if (kind != kWide && !around_mouth_only && !empty_searches_[kWide].empty() &&
-        local_change_between(thumbnail(frame, wide_searched_), empty_searches_[kWide]) >=
-            Thresholds::kHandEntering)
-        kind = kWide;
+    // searches are for a hand already held there, and keep every other turn
+    // however much the wide square keeps changing (a screen flickering in it).
+    const bool hand_entering = kind != kWide && !around_mouth_only && !wide_went_first_ &&
+                               !empty_searches_[kWide].empty() &&
+                               local_change_between(thumbnail(frame, wide_searched_), empty_searches_[kWide]) >=
+                                   Thresholds::kHandEntering;
+    if (hand_entering) kind = kWide;
     else next_search_ = (next_search_ + 1) % 3;
     const SquareRoi search = region(kind);
     cv::Mat now = thumbnail(frame, search);
     cv::Mat& empty = empty_searches_[kind];
-    const bool still = change_between(now, empty) < Thresholds::kStillRegion;
+    const bool still = !hand_entering && change_between(now, empty) < Thresholds::kStillRegion;
     if (still && when - *hand_searched_ < Thresholds::kPalmSearchAtLeast) return std::nullopt;
     hand_searched_ = when;
+    wide_went_first_ = hand_entering;
     if (kind == kWide) wide_searched_ = search;
     // Until a hand found is taken up, this search counts as empty.
     empty = std::move(now);

@@ -91,6 +91,7 @@ private:
     bool hand_by_mouth_ = false;         // near enough for the lips to be looked at
     int next_search_ = 0;                // of the three searches, in turn (see search_hand)
     SquareRoi wide_searched_{};          // where the wide search last looked
+    bool wide_went_first_ = false;       // the last search was the wide one out of turn
     // Each search's region when it last found nothing.
     std::array<cv::Mat, 3> empty_searches_;
     // The whole view when a search last found no face.

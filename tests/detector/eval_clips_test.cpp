@@ -118,6 +118,23 @@ TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {
     EXPECT_LT(away.frames, at_mouth.frames - 2);   // and 3 with one away from it
 }
 
+TEST_F(EvaluationClips, ASquareThatKeepsChangingBelowTheFaceLeavesTheSearchesAtTheMouthTheirTurns) {
+    // Found only by the searches around the mouth, with something flickering
+    // in a corner of the wide square below the face (a screen, a lamp).
+    const cv::Mat& bite = clips_.at("sample1-2 fingertip between the teeth, side, right hand").frame;
+    cv::Mat lit = bite.clone();
+    const int side = bite.cols / 8;
+    cv::rectangle(lit, cv::Rect(0, bite.rows - side, side, side), cv::Scalar(255, 255, 255), cv::FILLED);
+    detector::Pipeline pipeline(MORVO_MODELS);
+    detector::EventWindow window(detector::Thresholds::kEventWindow, detector::Thresholds::kEventShare,
+                                 detector::Thresholds::kEventMinFrames, detector::Thresholds::kCooldown);
+    bool fired = false, flicker = false;
+    const detector::Pipeline::Clock::time_point start{};
+    for (auto when = start; when - start < kClipLength; when += pipeline.frame_gap(), flicker = !flicker)
+        fired = window.add(when, pipeline.analyse(flicker ? lit : bite, when).at_mouth).has_value() || fired;
+    EXPECT_TRUE(fired);
+}
+
 TEST_F(EvaluationClips, SomeoneSittingStillIsKeptAndFollowedWhenTheyMoveOrLeave) {
     using Clock = detector::Pipeline::Clock;
     detector::Pipeline pipeline(MORVO_MODELS);
