@@ -33,7 +33,6 @@
 #include "gesture.h"
 #include "photo_clip.h"
 #include "pipeline.h"
-#include "thresholds.h"
 
 namespace fs = std::filesystem;
 using namespace morvo::detector;
@@ -150,8 +149,7 @@ int main(int argc, char** argv) {
     // In process: analyse the clip's frames at the working rate.
     cv::setNumThreads(1);
     Pipeline pipeline(detector.parent_path());
-    EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
-                       Thresholds::kCooldown);
+    EventWindow window = alert_window();
     const auto t0 = Clock::time_point{};
     std::vector<double> ms;
     std::optional<double> first_at_mouth, alert_at;

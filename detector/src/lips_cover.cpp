@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "thresholds.h"
 
@@ -53,23 +54,20 @@ void each_colour(const cv::Mat& bgr, const cv::Rect& region, const cv::Mat& mask
         }
 }
 
-std::optional<Chroma> median(std::vector<int>& cr, std::vector<int>& cb) {
+// The median colour of some regions, each with its mask (empty: all of it);
+// none when too few pixels show a colour.
+std::optional<Chroma> median_chroma(const cv::Mat& bgr, const std::vector<std::pair<cv::Rect, cv::Mat>>& regions) {
+    std::vector<int> cr, cb;
+    for (const auto& [region, mask] : regions) each_colour(bgr, region, mask, [&](int r, int b) {
+            cr.push_back(r);
+            cb.push_back(b);
+        });
     if (cr.size() < 8) return std::nullopt;
     auto middle = [](std::vector<int>& v) {
         std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
     return Chroma{middle(cr), middle(cb)};
-}
-
-// The median colour of some patches.
-std::optional<Chroma> median_chroma(const cv::Mat& bgr, const std::vector<cv::Rect>& patches) {
-    std::vector<int> cr, cb;
-    for (const auto& patch : patches) each_colour(bgr, patch, {}, [&](int r, int b) {
-            cr.push_back(r);
-            cb.push_back(b);
-        });
-    return median(cr, cb);
 }
 
 }  // namespace
@@ -87,12 +85,7 @@ Cheeks cheeks_of(const Face& face) {
 std::optional<Chroma> lips_colour(const cv::Mat& bgr, const Lips& lips) {
     if (lips.outline.size() < 3) return std::nullopt;
     const LipsMask m = lips_mask(lips, bgr.size());
-    std::vector<int> cr, cb;
-    each_colour(bgr, m.box, m.mask, [&](int r, int b) {
-        cr.push_back(r);
-        cb.push_back(b);
-    });
-    return median(cr, cb);
+    return median_chroma(bgr, {{m.box, m.mask}});
 }
 
 float non_skin_share(const cv::Mat& bgr, const Lips& lips, const Cheeks& cheeks, const Hand& hand,
@@ -100,14 +93,14 @@ float non_skin_share(const cv::Mat& bgr, const Lips& lips, const Cheeks& cheeks,
     if (hand.landmarks.size() != 21 || lips.outline.size() < 3) return 0;
     const cv::Size size = bgr.size();
     const float patch = 0.15f * lips.width;
-    const auto face = median_chroma(bgr, {clipped(cheeks[0], patch, size), clipped(cheeks[1], patch, size)});
+    const auto face = median_chroma(bgr, {{clipped(cheeks[0], patch, size), {}}, {clipped(cheeks[1], patch, size), {}}});
     // The hand's skin on its first finger bones, which stay in view around
     // whatever the hand holds (the palm's middle may be behind a can).
-    std::vector<cv::Rect> bones;
+    std::vector<std::pair<cv::Rect, cv::Mat>> bones;
     const float bone = 0.12f * hand.palm_width();
     for (int base : {5, 9, 13, 17}) {
         const Point a = hand.landmarks[base], b = hand.landmarks[base + 1];
-        bones.push_back(clipped({(a.x + b.x) / 2, (a.y + b.y) / 2}, bone, size));
+        bones.emplace_back(clipped({(a.x + b.x) / 2, (a.y + b.y) / 2}, bone, size), cv::Mat());
     }
     const auto skin = median_chroma(bgr, bones);
     if (!face && !skin) return 0;

@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
     const fs::path poses_log = log.empty() ? log : log.parent_path() / morvo::kDetectionPosesFileName;
     MarkedPoses marked(log.empty() ? log : log.parent_path() / morvo::kNotBitingPosesFileName);
     std::printf("poses marked not biting: %zu\n", marked.size());
-    EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
-                       Thresholds::kCooldown);
+    EventWindow window = alert_window();
     // MORVO_DETECTOR_TRACE prints every analysed frame's verdict (for tuning).
     const bool trace = env("MORVO_DETECTOR_TRACE") != nullptr;
     std::optional<FrameSource::Clock::time_point> last_analysed;

@@ -253,6 +253,10 @@ Pipeline::Clock::duration Pipeline::frame_gap() const {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
 }
 
+EventWindow alert_window() {
+    return {Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames, Thresholds::kCooldown};
+}
+
 bool analysis_due(const Pipeline& pipeline, const EventWindow& window,
                   std::optional<Pipeline::Clock::time_point> last_analysed, Pipeline::Clock::time_point when) {
     const auto counts = window.counts_from();

@@ -33,6 +33,10 @@ std::vector<Face> faces_at_desk(std::vector<Face> faces, cv::Size frame);
 
 class Pipeline;
 
+// The alert rule: most analysed frames of a second at the mouth, then a
+// cooldown (see Thresholds::kEventWindow).
+EventWindow alert_window();
+
 // Whether the frame at `when` is to be analysed: the pipeline's gap since the
 // last analysed frame has passed, and the frame can count towards an alert.
 // After an alert none can come until its cooldown ends: analysis slows to

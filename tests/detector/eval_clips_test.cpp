@@ -118,6 +118,35 @@ TEST_F(EvaluationClips, AFollowedHandIsAnalysedLessOften) {
     EXPECT_LT(away.frames, at_mouth.frames - 2);   // and 3 with one away from it
 }
 
+namespace {
+
+// One session of the pipeline and its alert rule over frames played in turn.
+struct Session {
+    detector::Pipeline pipeline{MORVO_MODELS};
+    detector::EventWindow window = detector::alert_window();
+    detector::Pipeline::Clock::time_point when{};
+
+    struct Played {
+        int frames = 0, face_frames = 0;
+        bool fired = false;
+    };
+    // Plays the frame for the length, every other analysed frame `other`
+    // instead when given (something flickering).
+    Played play(const cv::Mat& frame, std::chrono::milliseconds length, const cv::Mat& other = {}) {
+        Played out;
+        for (const auto end = when + length; when < end; when += pipeline.frame_gap()) {
+            const bool odd = out.frames % 2 == 1 && !other.empty();
+            const auto v = pipeline.analyse(odd ? other : frame, when);
+            out.frames++;
+            out.face_frames += v.face;
+            out.fired = window.add(when, v.at_mouth).has_value() || out.fired;
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
 TEST_F(EvaluationClips, ASquareThatKeepsChangingBelowTheFaceLeavesTheSearchesAtTheMouthTheirTurns) {
     // Found only by the searches around the mouth, with something flickering
     // in a corner of the wide square below the face (a screen, a lamp).
@@ -125,56 +154,32 @@ TEST_F(EvaluationClips, ASquareThatKeepsChangingBelowTheFaceLeavesTheSearchesAtT
     cv::Mat lit = bite.clone();
     const int side = bite.cols / 8;
     cv::rectangle(lit, cv::Rect(0, bite.rows - side, side, side), cv::Scalar(255, 255, 255), cv::FILLED);
-    detector::Pipeline pipeline(MORVO_MODELS);
-    detector::EventWindow window(detector::Thresholds::kEventWindow, detector::Thresholds::kEventShare,
-                                 detector::Thresholds::kEventMinFrames, detector::Thresholds::kCooldown);
-    bool fired = false, flicker = false;
-    const detector::Pipeline::Clock::time_point start{};
-    for (auto when = start; when - start < kClipLength; when += pipeline.frame_gap(), flicker = !flicker)
-        fired = window.add(when, pipeline.analyse(flicker ? lit : bite, when).at_mouth).has_value() || fired;
-    EXPECT_TRUE(fired);
+    EXPECT_TRUE(Session().play(bite, kClipLength, lit).fired);
 }
 
 TEST_F(EvaluationClips, SomeoneSittingStillIsKeptAndFollowedWhenTheyMoveOrLeave) {
-    using Clock = detector::Pipeline::Clock;
-    detector::Pipeline pipeline(MORVO_MODELS);
-    detector::EventWindow window(detector::Thresholds::kEventWindow, detector::Thresholds::kEventShare,
-                                 detector::Thresholds::kEventMinFrames, detector::Thresholds::kCooldown);
-    Clock::time_point when{};
-    // Plays the frame for the length: the analysed frames, those with a face, and whether an alert came.
-    auto play = [&](const cv::Mat& frame, std::chrono::milliseconds length) {
-        struct {
-            int frames = 0, face_frames = 0;
-            bool fired = false;
-        } out;
-        for (const auto end = when + length; when < end; when += pipeline.frame_gap()) {
-            const auto v = pipeline.analyse(frame, when);
-            out.frames++;
-            out.face_frames += v.face;
-            out.fired = window.add(when, v.at_mouth).has_value() || out.fired;
-        }
-        return out;
-    };
     auto aside = [](const cv::Mat& frame) {
         cv::Mat moved;
         const cv::Mat shift = (cv::Mat_<double>(2, 3) << 1, 0, frame.cols / 5.0, 0, 1, 0);
         cv::warpAffine(frame, moved, shift, frame.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         return moved;
     };
+    Session session;
     const cv::Mat& alone = clips_.at("sample1-1 alone").frame;
-    const auto still = play(alone, std::chrono::milliseconds(2500));
+    const auto still = session.play(alone, std::chrono::milliseconds(2500));
     EXPECT_EQ(still.face_frames, still.frames);
     EXPECT_FALSE(still.fired);
     // Moved aside with a finger at the lips: the face is looked for where it is now.
-    EXPECT_TRUE(play(aside(clips_.at("sample1-1 fingertip at the lips, centre, right hand").frame),
-                     std::chrono::milliseconds(1500))
+    EXPECT_TRUE(session
+                    .play(aside(clips_.at("sample1-1 fingertip at the lips, centre, right hand").frame),
+                          std::chrono::milliseconds(1500))
                     .fired);
-    const auto moved = play(aside(alone), std::chrono::seconds(4));
+    const auto moved = session.play(aside(alone), std::chrono::seconds(4));
     EXPECT_EQ(moved.face_frames, moved.frames);
     // Gone, a plain wall where they sat: let go once the face is held no longer.
     const cv::Mat wall(alone.size(), alone.type(), cv::Scalar(120, 130, 140));
-    play(wall, detector::Thresholds::kFaceHold + std::chrono::milliseconds(400));
-    EXPECT_EQ(play(wall, std::chrono::seconds(1)).face_frames, 0);
+    session.play(wall, detector::Thresholds::kFaceHold + std::chrono::milliseconds(400));
+    EXPECT_EQ(session.play(wall, std::chrono::seconds(1)).face_frames, 0);
 }
 
 }  // namespace morvo::evaluation

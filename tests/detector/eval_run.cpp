@@ -17,8 +17,7 @@ ClipRunner::ClipRunner(const std::filesystem::path& models) : fresh_(models) {}
 ClipOutcome ClipRunner::run(const cv::Mat& frame, std::chrono::milliseconds length) const {
     // Copies share the loaded networks and start with no face or hand.
     detector::Pipeline pipeline = fresh_;
-    detector::EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
-                                 Thresholds::kCooldown);
+    detector::EventWindow window = detector::alert_window();
     ClipOutcome out;
     const detector::Pipeline::Clock::time_point start{};
     for (auto when = start; when - start < length; when += pipeline.frame_gap()) {
@@ -39,8 +38,7 @@ ClipOutcome ClipRunner::run(const cv::Mat& frame, std::chrono::milliseconds leng
 
 std::vector<Alert> footage_alerts(const std::filesystem::path& clip, const detector::Pipeline& fresh) {
     detector::Pipeline pipeline = fresh;
-    detector::EventWindow window(Thresholds::kEventWindow, Thresholds::kEventShare, Thresholds::kEventMinFrames,
-                                 Thresholds::kCooldown);
+    detector::EventWindow window = detector::alert_window();
     cv::VideoCapture capture(clip.string(), cv::CAP_ANY);
     std::vector<Alert> out;
     const detector::Pipeline::Clock::time_point start{};
