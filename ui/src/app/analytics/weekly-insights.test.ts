@@ -1,6 +1,12 @@
-import { describe, expect, it } from 'vitest';
+import { TestBed } from '@angular/core/testing';
+import { provideRouter } from '@angular/router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DashboardService } from '../detection-log/dashboard-service';
 import { getHourHeatColor } from '../detection-log/heat-colors';
-import { getDateRangeDescription, getWeekRangeText } from './weekly-insights';
+import { DetectionMarksService } from '../marks/detection-marks-service';
+import { FakeIpc } from '../testing/fake-ipc';
+import { lineAt } from '../testing/log-lines';
+import { WeeklyInsights, getDateRangeDescription, getWeekRangeText } from './weekly-insights';
 
 describe('week texts', () => {
   it.each([
@@ -29,5 +35,54 @@ describe('hour heat colours', () => {
     [33, 100, true, `rgba(250, 204, 21, ${0.3 + 0.3 * 0.33})`],
   ])('%i of %i (dark: %s) is %s', (count, highest, dark, colour) => {
     expect(getHourHeatColor(count, highest, dark)).toBe(colour);
+  });
+});
+
+describe('the weekly insights card on its first render', () => {
+  beforeEach(() => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    // Wednesday 12 March 2025, 10:00; two detections earlier that morning.
+    vi.useFakeTimers({ now: new Date(2025, 2, 12, 10, 0, 0), toFake: ['Date'] });
+    const log = `# Morvo Detection Log\n${lineAt(new Date(2025, 2, 12, 9, 0))}\n${lineAt(new Date(2025, 2, 12, 9, 1))}\n`;
+    new FakeIpc()
+      .on('read_log_file', () => log)
+      .on('get_log_file_stamp', () => 'stamp')
+      .on('read_detection_marks', () => [])
+      .install();
+    TestBed.configureTestingModule({ providers: [provideRouter([])] });
+  });
+
+  afterEach(() => {
+    TestBed.resetTestingModule();
+    FakeIpc.uninstall();
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  const firstRender = () => {
+    const fixture = TestBed.createComponent(WeeklyInsights);
+    fixture.detectChanges();
+    return { fixture, card: fixture.nativeElement as HTMLElement };
+  };
+  const shown = (card: HTMLElement) => ({
+    loading: card.querySelector('[aria-busy="true"]') !== null,
+    total: card.querySelector('.total .count')?.textContent ?? null,
+  });
+
+  it('shows the week at once when the log and the marks were read before it was built', async () => {
+    await Promise.all([TestBed.inject(DashboardService).loadLogData(), TestBed.inject(DetectionMarksService).load()]);
+    const { fixture, card } = firstRender();
+    expect(shown(card)).toEqual({ loading: false, total: '2' });
+    await fixture.whenStable();
+    expect(shown(card)).toEqual({ loading: false, total: '2' });
+  });
+
+  it('shows the placeholder until its own reading ends otherwise', async () => {
+    const { fixture, card } = firstRender();
+    expect(shown(card)).toEqual({ loading: true, total: null });
+    await vi.waitFor(async () => {
+      await fixture.whenStable();
+      expect(shown(card)).toEqual({ loading: false, total: '2' });
+    });
   });
 });

@@ -103,6 +103,11 @@ export class WeeklyInsights implements OnInit, OnDestroy {
   }
 
   async ngOnInit(): Promise<void> {
+    // Read already (the shell starts the readings at start-up; a later visit
+    // finds them kept): the first paint shows the week, with no placeholder
+    // between.
+    const read = this.dashboard.loadedLogData();
+    if (read && this.marks.isLoaded()) this.showFirstWeek(read);
     await this.realtime.start();
     if (this.destroyed) return;
     this.subscription = this.realtime.logEntries$.subscribe(() => {
@@ -110,9 +115,15 @@ export class WeeklyInsights implements OnInit, OnDestroy {
       this.allLogEntries = this.dashboard.getAllLogs();
       this.computeDigest();
     });
-    this.isLoadingDigest.set(true);
-    this.allLogEntries = await this.dashboard.loadLogData();
+    if (!this.isLoadingDigest()) return;
+    const entries = await this.dashboard.loadLogData();
     await this.marks.load();
+    if (this.destroyed) return;
+    this.showFirstWeek(entries);
+  }
+
+  private showFirstWeek(entries: LogEntry[]): void {
+    this.allLogEntries = entries;
     this.computeDigest();
     this.isLoadingDigest.set(false);
     // A task queued from the next frame runs once that frame is painted.

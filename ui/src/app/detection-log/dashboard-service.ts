@@ -25,6 +25,11 @@ export class DashboardService {
     return this.reader.read(await this.backend.invoke('read_log_file'));
   }
 
+  /** The entries once a reading has ended (none after a failed one); null before. */
+  loadedLogData(): LogEntry[] | null {
+    return this.isLoaded ? this.logEntries : null;
+  }
+
   loadLogData(): Promise<LogEntry[]> {
     if (this.isLoaded && this.logEntries.length > 0) return Promise.resolve(this.logEntries);
     // Callers at the same time (the shell's early start, the home page's

@@ -40,6 +40,7 @@ export class DetectionMarksService {
   private readonly backend = inject(BackendService);
   private readonly marks = signal<ReadonlySet<string>>(new Set());
   private loading: Promise<void> | null = null;
+  private loaded = false;
 
   /** The marked keys; a new set after every change. */
   readonly marked = this.marks.asReadonly();
@@ -52,14 +53,21 @@ export class DetectionMarksService {
   /** Reads the marks once (later calls wait for the same reading). */
   load(): Promise<void> {
     this.loading ??= (async () => {
-      if (!inDesktopShell()) return;
-      try {
-        this.marks.set(new Set(await this.backend.invoke('read_detection_marks')));
-      } catch (error) {
-        console.error('Failed to read the detection marks:', error);
+      if (inDesktopShell()) {
+        try {
+          this.marks.set(new Set(await this.backend.invoke('read_detection_marks')));
+        } catch (error) {
+          console.error('Failed to read the detection marks:', error);
+        }
       }
+      this.loaded = true;
     })();
     return this.loading;
+  }
+
+  /** Whether the reading that load() starts has ended, well or not. */
+  isLoaded(): boolean {
+    return this.loaded;
   }
 
   isMarked(entry: LogEntry): boolean {
