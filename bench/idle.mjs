@@ -1,5 +1,6 @@
 // What an idle window costs: CPU time of a program and every process it
-// started, over a quiet period after it has settled.
+// started, over a quiet period after it has settled; then what one pass of
+// the home page's status poll costs, beside a page timer alone.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -70,13 +71,46 @@ bare.kill('SIGTERM');
 bareHome.remove();
 report('bare WebKitGTK window', bareShare);
 
+/** CPU ticks of each process of root's tree, by process name. */
+function ticksByName(root) {
+  const sums = new Map();
+  for (const { name, ticks, process } of cpuTicks(root).values())
+    if (!process) sums.set(name, (sums.get(name) ?? 0) + ticks);
+  return sums;
+}
+
+/**
+ * CPU of one pass of a page loop body, per process, in ms: the loop runs
+ * 300 times 100 ms apart and the same time idle before it is subtracted. The
+ * loop is left to run rather than waited for through WebDriver, whose own
+ * polling of the page would be counted.
+ */
+async function perPass(root, session, body) {
+  const passes = 300, gapMs = 100, waitMs = passes * gapMs * 1.1 + 2000;
+  const start = ticksByName(root);
+  await sleep(waitMs);
+  const idle = ticksByName(root);
+  await session.execute(`window.__passes = 0; (async () => { for (let i = 0; i < ${passes}; i++) {
+    ${body}; await new Promise((r) => setTimeout(r, ${gapMs})); window.__passes++; } })(); return true;`);
+  await sleep(waitMs);
+  const end = ticksByName(root);
+  if ((await session.execute('return window.__passes')) !== passes) throw new Error('the page loop did not finish');
+  const ms = (name) => (((end.get(name) ?? 0) - (idle.get(name) ?? 0) - ((idle.get(name) ?? 0) - (start.get(name) ?? 0))) * (1000 / TICKS)) / passes;
+  return [...end.keys()].map((name) => `${name} ${ms(name).toFixed(2)} ms`).join(', ');
+}
+
 const home = makeHome();
 const app = await launch(home);
 const [pid] = processesMatching(`^${join(buildDir, 'morvo')} --automation`);
 const morvoShare = await idleShare(Number(pid));
+report('Morvo (home page)', morvoShare);
+// What the page's status poll costs each time, beside a page timer alone.
+const timerCost = await perPass(Number(pid), app.session, 'JSON.parse(JSON.stringify({ at: i }))');
+const callCost = await perPass(Number(pid), app.session, "await window.__MORVO_IPC__.invoke('get_detector_status')");
 await app.stop();
 home.remove();
-report('Morvo (home page)', morvoShare);
+console.log(`${'a page timer'.padEnd(24)} ${timerCost}`);
+console.log(`${'a status round trip'.padEnd(24)} ${callCost}   (CPU per pass, 100 ms apart)`);
 
 // Closed to the tray: the window hidden, the page's pollers resting, the
 // backend following the detection log. Closing hides the window only while a
