@@ -95,7 +95,8 @@ async function perPass(root, session, body) {
   await sleep(waitMs);
   const end = ticksByName(root);
   if ((await session.execute('return window.__passes')) !== passes) throw new Error('the page loop did not finish');
-  const ms = (name) => (((end.get(name) ?? 0) - (idle.get(name) ?? 0) - ((idle.get(name) ?? 0) - (start.get(name) ?? 0))) * (1000 / TICKS)) / passes;
+  const spent = (name, from, to) => (to.get(name) ?? 0) - (from.get(name) ?? 0);
+  const ms = (name) => ((spent(name, idle, end) - spent(name, start, idle)) * (1000 / TICKS)) / passes;
   return [...end.keys()].map((name) => `${name} ${ms(name).toFixed(2)} ms`).join(', ');
 }
 

@@ -6,6 +6,7 @@ import { getHourHeatColor } from '../detection-log/heat-colors';
 import { DetectionMarksService } from '../marks/detection-marks-service';
 import { FakeIpc } from '../testing/fake-ipc';
 import { lineAt } from '../testing/log-lines';
+import { LOG_CHANGED_EVENT } from './log-realtime-service';
 import { WeeklyInsights, getDateRangeDescription, getWeekRangeText } from './weekly-insights';
 
 describe('week texts', () => {
@@ -39,14 +40,15 @@ describe('hour heat colours', () => {
 });
 
 describe('the weekly insights card on its first render', () => {
+  let log: string;
   beforeEach(() => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     // Wednesday 12 March 2025, 10:00; two detections earlier that morning.
     vi.useFakeTimers({ now: new Date(2025, 2, 12, 10, 0, 0), toFake: ['Date'] });
-    const log = `# Morvo Detection Log\n${lineAt(new Date(2025, 2, 12, 9, 0))}\n${lineAt(new Date(2025, 2, 12, 9, 1))}\n`;
+    log = `# Morvo Detection Log\n${lineAt(new Date(2025, 2, 12, 9, 0))}\n${lineAt(new Date(2025, 2, 12, 9, 1))}\n`;
     new FakeIpc()
       .on('read_log_file', () => log)
-      .on('get_log_file_stamp', () => 'stamp')
+      .on('get_log_file_stamp', () => `stamp of ${log.length}`)
       .on('read_detection_marks', () => [])
       .install();
     TestBed.configureTestingModule({ providers: [provideRouter([])] });
@@ -69,12 +71,18 @@ describe('the weekly insights card on its first render', () => {
     total: card.querySelector('.total .count')?.textContent ?? null,
   });
 
-  it('shows the week at once when the log and the marks were read before it was built', async () => {
+  it('shows the week at once when the log and the marks were read before it was built, then follows the log', async () => {
     await Promise.all([TestBed.inject(DashboardService).loadLogData(), TestBed.inject(DetectionMarksService).load()]);
     const { fixture, card } = firstRender();
     expect(shown(card)).toEqual({ loading: false, total: '2' });
     await fixture.whenStable();
-    expect(shown(card)).toEqual({ loading: false, total: '2' });
+    log += `${lineAt(new Date(2025, 2, 12, 9, 30))}\n`;
+    // Told again until the card's reading has started following the log.
+    await vi.waitFor(async () => {
+      window.dispatchEvent(new Event(LOG_CHANGED_EVENT));
+      await fixture.whenStable();
+      expect(shown(card)).toEqual({ loading: false, total: '3' });
+    });
   });
 
   it('shows the placeholder until its own reading ends otherwise', async () => {

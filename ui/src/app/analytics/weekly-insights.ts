@@ -110,9 +110,12 @@ export class WeeklyInsights implements OnInit, OnDestroy {
     if (read && this.marks.isLoaded()) this.showFirstWeek(read);
     await this.realtime.start();
     if (this.destroyed) return;
+    // Each reading that changed the log brings new entries; the stream's
+    // first value is the reading the week may already show.
     this.subscription = this.realtime.logEntries$.subscribe(() => {
-      if (this.isLoadingDigest()) return;
-      this.allLogEntries = this.dashboard.getAllLogs();
+      const entries = this.dashboard.loadedLogData();
+      if (this.isLoadingDigest() || !entries || entries === this.allLogEntries) return;
+      this.allLogEntries = entries;
       this.computeDigest();
     });
     if (!this.isLoadingDigest()) return;

@@ -25,7 +25,10 @@ export class DashboardService {
     return this.reader.read(await this.backend.invoke('read_log_file'));
   }
 
-  /** The entries once a reading has ended (none after a failed one); null before. */
+  /**
+   * The entries once a reading has ended (none after a failed one); null
+   * before. The same list until a reading changes it: not to be modified.
+   */
   loadedLogData(): LogEntry[] | null {
     return this.isLoaded ? this.logEntries : null;
   }
